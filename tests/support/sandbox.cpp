@@ -1,0 +1,77 @@
+#include "tests/support/sandbox.h"
+
+#include "tests/support/process.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+Sandbox Load(const char* variable, const char* flavour) {
+  const char* dir = std::getenv(variable);
+  if (dir == nullptr || *dir == '\0') {
+    throw std::runtime_error(std::string(variable) +
+                             " is not set: run the tests through scripts/test, which starts the " +
+                             flavour + " sandbox server");
+  }
+  Sandbox s;
+  s.Flavour = flavour;
+  s.Dir = dir;
+  s.Host = "127.0.0.1";
+  s.Port = std::stoi(Trimmed(ReadWhole(s.Dir + "/port")));
+  s.Socket = Trimmed(ReadWhole(s.Dir + "/socket"));
+  s.User = "dov";
+  return s;
+}
+
+std::string Script() {
+  const char* script = std::getenv("DOV_SANDBOX_SCRIPT");
+  if (script != nullptr && *script != '\0') return script;
+  return std::string(DOV_SOURCE_DIR) + "/scripts/sandbox-server";
+}
+
+}  // namespace
+
+const Sandbox& ModernServer() {
+  static const Sandbox server = Load("DOV_TEST_MODERN_DIR", "modern");
+  return server;
+}
+
+const Sandbox& LegacyServer() {
+  static const Sandbox server = Load("DOV_TEST_LEGACY_DIR", "legacy");
+  return server;
+}
+
+std::string RunSql(const Sandbox& server, const std::string& sql) {
+  ProcessResult r = RunProcess({"bash", Script(), "sql", server.Dir}, {}, sql);
+  if (r.ExitCode != 0) {
+    throw std::runtime_error("SQL failed on the " + server.Flavour + " server: " + r.Err +
+                             "\nstatement: " + sql);
+  }
+  return r.Out;
+}
+
+void ResetLegacy(const Sandbox& server) {
+  ProcessResult r = RunProcess({"bash", Script(), "reset", server.Dir}, {}, "");
+  if (r.ExitCode != 0) throw std::runtime_error("reset of the legacy table failed: " + r.Err);
+}
+
+std::string GeneralLog(const Sandbox& server) { return ReadWhole(server.Dir + "/general.log"); }
+
+}  // namespace testsupport

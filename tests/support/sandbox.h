@@ -1,0 +1,40 @@
+// The sandbox MariaDB servers that scripts/test starts for the tests.
+//
+// scripts/test exports DOV_TEST_MODERN_DIR and DOV_TEST_LEGACY_DIR, the
+// folders of one server of each flavour (see scripts/sandbox-server). A test
+// that needs a server and finds none fails: these functions throw, and
+// GoogleTest reports the exception as a failure of the running test.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+struct Sandbox {
+  std::string Flavour;  // "modern" or "legacy"
+  std::string Dir;      // the server's folder
+  std::string Host;     // "127.0.0.1"
+  int Port = 0;         // TCP port on Host
+  std::string Socket;   // path of its Unix socket
+  std::string User;     // the account the program logs in with (empty password)
+};
+
+// The server of that flavour. Throws std::runtime_error when scripts/test did
+// not start it.
+const Sandbox& ModernServer();
+const Sandbox& LegacyServer();
+
+// Runs SQL statements as the server's root with its own command-line client
+// (database `mysql` current) and returns what they print: tab-separated
+// columns, one line per row, no column names. Throws with the client's
+// message when it fails.
+std::string RunSql(const Sandbox& server, const std::string& sql);
+
+// Legacy flavour: empties mysql.user and refills it from the server's real
+// accounts, undoing whatever a test did to the classic table.
+void ResetLegacy(const Sandbox& server);
+
+// The server's general query log (every statement it received, in order).
+std::string GeneralLog(const Sandbox& server);
+
+}  // namespace testsupport
