@@ -1,0 +1,144 @@
+#include "protocol/commands.h"
+
+#include "protocol/connection.h"
+#include "protocol/errors.h"
+#include "protocol/handshake.h"
+#include "protocol/messages.h"
+#include "protocol/packet.h"
+#include "protocol/result_set.h"
+#include "protocol/transport.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace protocol {
+
+void DiscardPendingResult(ClientConnection* connection) {
+  // The pool is set up afresh whenever its blocks move to a ResultSet, so it
+  // only ever holds blocks of this connection.
+  FreePool(&connection->FieldPool);
+  InitPool(connection->FieldPool, 8192);
+  connection->FieldList = nullptr;
+  connection->FieldCount = 0;
+}
+
+bool Reconnect(ClientConnection* connection) {
+  ClientConnection* c = connection;
+  if (!c->AutoReconnect || c->HostInfo == nullptr) return true;
+
+  ClientConnection fresh;
+  if (RealConnect(&fresh, c->Host, c->User, c->Password, c->Port, c->SocketPath,
+                  c->ClientFlags) == nullptr) {
+    Close(&fresh);  // frees whatever texts it got
+    return true;
+  }
+  if (c->Database != nullptr && SelectDb(&fresh, c->Database) != 0) {
+    Close(&fresh);
+    return true;
+  }
+
+  fresh.OwnsRecord = c->OwnsRecord;
+  c->OwnsRecord = false;
+  Close(c);  // its socket is closed: this frees its texts and Database
+  *c = fresh;
+  DrainInput(c->Net);
+  c->AffectedRows = kNoAffectedRows;
+  return false;
+}
+
+int SendCommand(ClientConnection* connection, std::uint8_t command, const char* argument,
+                std::size_t length, bool skipReply) {
+  ClientConnection* c = connection;
+  NetBuffer& net = c->Net;
+  if (net.Socket < 0 && Reconnect(c)) {
+    SetClientError(c, kServerGoneError);
+    return -1;
+  }
+  if (c->Status != Ready) {
+    SetClientError(c, kCommandsOutOfSync);
+    return -1;
+  }
+
+  ClearError(net);
+  c->Info = nullptr;
+  c->AffectedRows = kNoAffectedRows;
+  DrainInput(net);
+
+  if (argument == nullptr) argument = "";
+  if (length == 0) length = std::strlen(argument);
+
+  if (WriteCommand(net, command, argument, length) != 0) {
+    Disconnect(c);
+    if (Reconnect(c) || WriteCommand(net, command, argument, length) != 0) {
+      SetClientError(c, kServerGoneError);
+      return -1;
+    }
+  }
+
+  if (skipReply) return 0;
+  return ReadPacket(c) == PacketError ? -1 : 0;
+}
+
+int SelectDb(ClientConnection* connection, const char* database) {
+  const int result = SendCommand(connection, kInitDbCommand, database, 0, false);
+  if (result == 0) {
+    // Copy first: Database may be the name itself.
+    const std::size_t length = std::strlen(database);
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy != nullptr) std::memcpy(copy, database, length + 1);
+    std::free(connection->Database);
+    connection->Database = copy;
+  }
+  return result;
+}
+
+int Query(ClientConnection* connection, const char* statement) {
+  ClientConnection* c = connection;
+  if (SendCommand(c, kQueryCommand, statement, 0, true) != 0) return -1;
+
+  const long length = ReadPacket(c);
+  if (length == PacketError) return -1;
+  DiscardPendingResult(c);
+
+  QueryReply reply;
+  if (!ParseQueryReply(c->Net.Buffer, static_cast<std::size_t>(length), reply)) {
+    FailRead(c);
+    return -1;
+  }
+
+  if (reply.FieldCount == 0) {
+    c->AffectedRows = reply.AffectedRows;
+    c->InsertId = reply.InsertId;
+    c->Info = reply.Info;
+    return 0;
+  }
+
+  c->ExtraInfo = reply.ExtraInfo;
+  RowStore* descriptions = ReadRows(c, nullptr, 5);
+  if (descriptions == nullptr) return -1;
+  FieldInfo* fields = UnpackFields(c, descriptions, reply.FieldCount, c->ServerCapabilities);
+  if (fields == nullptr) return -1;
+
+  c->FieldList = fields;
+  c->Status = ResultPending;
+  c->FieldCount = static_cast<std::int32_t>(reply.FieldCount);
+  return 0;
+}
+
+void Close(ClientConnection* connection) {
+  ClientConnection* c = connection;
+  if (c == nullptr) return;
+  if (c->Net.Socket >= 0) {
+    DiscardPendingResult(c);
+    c->Status = Ready;
+    (void)SendCommand(c, kQuitCommand, nullptr, 0, true);
+    Disconnect(c);
+  }
+  FreePool(&c->FieldPool);
+  FreeConnectionTexts(c);
+  std::free(c->Database);
+  c->Database = nullptr;
+  if (c->OwnsRecord) delete c;
+}
+
+}  // namespace protocol

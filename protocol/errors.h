@@ -1,0 +1,61 @@
+// The client's own error numbers and texts, and how a client error is
+// recorded in a connection.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace protocol {
+
+struct ClientConnection;
+struct NetBuffer;
+
+// Client error numbers. Numbers outside 2000..2014 come from the server.
+enum ClientError : std::int32_t {
+  kUnknownError = 2000,
+  kSocketCreateError = 2001,
+  kConnectionError = 2002,
+  kConnHostError = 2003,
+  kIpSocketError = 2004,
+  kUnknownHost = 2005,
+  kServerGoneError = 2006,
+  kVersionError = 2007,
+  kOutOfMemory = 2008,
+  kWrongHostInfo = 2009,
+  kLocalhostConnection = 2010,
+  kTcpConnection = 2011,
+  kServerHandshakeError = 2012,
+  kServerLost = 2013,
+  kCommandsOutOfSync = 2014,
+};
+
+constexpr std::int32_t kFirstClientError = 2000;
+constexpr std::int32_t kLastClientError = 2014;
+
+// Longest text that LastError holds (its terminator needs one more byte).
+constexpr int kMaxErrorText = 199;
+
+// The table's text for Number: the text of 2000 for a number outside
+// 2000..2014. The texts of 2003, 2005, 2007 and 2011 are formats.
+const char* ClientErrorText(std::int32_t number);
+
+// Records client error Number with its text from the table. For the numbers
+// whose text is a format use the variants below.
+void SetClientError(NetBuffer& net, std::int32_t number);
+void SetClientError(ClientConnection* connection, std::int32_t number);
+
+// 2003 and 2005: the format filled with a host name and a socket error code.
+// The result is cut to the 199 characters that LastError holds.
+void SetClientError(NetBuffer& net, std::int32_t number, const char* host, int code);
+
+// 2007: the format filled with the server's protocol version and ours (10).
+void SetClientError(NetBuffer& net, std::int32_t number, int serverVersion, int clientVersion);
+
+// Records an error reported by the server: Number and the first 199 bytes of
+// Text (Length bytes, not necessarily terminated; it stops at a zero byte).
+void SetServerError(NetBuffer& net, std::int32_t number, const char* text, std::size_t length);
+
+// Forgets the last error: number 0 and an empty text.
+void ClearError(NetBuffer& net);
+
+}  // namespace protocol

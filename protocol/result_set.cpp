@@ -1,0 +1,232 @@
+#include "protocol/result_set.h"
+
+#include "protocol/commands.h"
+#include "protocol/connection.h"
+#include "protocol/errors.h"
+#include "protocol/messages.h"
+#include "protocol/packet.h"
+
+#include <cstring>
+#include <new>
+
+namespace protocol {
+namespace {
+
+constexpr std::int32_t kPoolBlockSize = 8192;
+constexpr std::int32_t kRowPoolMinLeft = 8;
+
+// Column I of a stored row as bytes and length. The texts of a row lie one
+// behind the other, each with its terminator, and the last entry of Values
+// points behind the last one: a text ends where the next present one starts.
+PayloadValue RowValue(char* const* values, std::uint32_t column, std::uint32_t columnCount) {
+  PayloadValue value;
+  if (values[column] == nullptr) {
+    value.IsNull = true;
+    return value;
+  }
+  const char* next = values[columnCount];
+  for (std::uint32_t i = column + 1; i < columnCount; ++i) {
+    if (values[i] != nullptr) {
+      next = values[i];
+      break;
+    }
+  }
+  value.Data = reinterpret_cast<const unsigned char*>(values[column]);
+  value.Length = static_cast<std::size_t>(next - values[column]) - 1;
+  return value;
+}
+
+// A copy of Value with a terminator in Pool, or none.
+char* PoolText(BlockPool& pool, const PayloadValue& value) {
+  char* copy = static_cast<char*>(PoolAlloc(pool, value.Length + 1));
+  if (copy == nullptr) return nullptr;
+  if (value.Length > 0) std::memcpy(copy, value.Data, value.Length);
+  copy[value.Length] = '\0';
+  return copy;
+}
+
+}  // namespace
+
+void FreeRowStore(RowStore* store) {
+  if (store == nullptr) return;
+  FreePool(&store->Pool);
+  delete store;
+}
+
+RowStore* ReadRows(ClientConnection* connection, FieldInfo* fields, std::uint32_t columnCount) {
+  ClientConnection* c = connection;
+  long length = ReadPacket(c);
+  if (length == PacketError) return nullptr;
+
+  RowStore* store = new (std::nothrow) RowStore{};
+  if (store == nullptr) {
+    SetClientError(c, kOutOfMemory);
+    return nullptr;
+  }
+  InitPool(store->Pool, kPoolBlockSize);
+  store->Pool.MinLeft = kRowPoolMinLeft;
+  store->ColumnCount = columnCount;
+  RowNode** tail = &store->First;
+
+  for (;;) {
+    const unsigned char* payload = c->Net.Buffer;
+    const std::size_t size = static_cast<std::size_t>(length);
+    if (size == 1 && payload[0] == kEndMarker) return store;
+
+    // Every value takes at least one byte of the row.
+    if (size < columnCount) {
+      FreeRowStore(store);
+      FailRead(c);
+      return nullptr;
+    }
+
+    ++store->RowCount;
+    RowNode* node = static_cast<RowNode*>(PoolAlloc(store->Pool, sizeof(RowNode)));
+    const std::size_t references = (static_cast<std::size_t>(columnCount) + 1) * sizeof(char*);
+    char** values = static_cast<char**>(PoolAlloc(store->Pool, references + size));
+    if (node == nullptr || values == nullptr) {
+      FreeRowStore(store);
+      SetClientError(c, kOutOfMemory);
+      return nullptr;
+    }
+    node->NextNode = nullptr;
+    node->Values = values;
+    *tail = node;
+    tail = &node->NextNode;
+
+    char* area = reinterpret_cast<char*>(values + columnCount + 1);
+    if (!ParseRow(payload, size, columnCount, values, area, size, fields)) {
+      FreeRowStore(store);
+      FailRead(c);
+      return nullptr;
+    }
+
+    length = ReadPacket(c);
+    if (length == PacketError) {
+      FreeRowStore(store);
+      return nullptr;
+    }
+  }
+}
+
+FieldInfo* UnpackFields(ClientConnection* connection, RowStore* descriptions,
+                        std::uint32_t columnCount, std::uint32_t capabilities) {
+  ClientConnection* c = connection;
+  if (descriptions->RowCount != columnCount || descriptions->ColumnCount != 5) {
+    FreeRowStore(descriptions);
+    FailRead(c);
+    return nullptr;
+  }
+
+  FieldInfo* fields =
+      static_cast<FieldInfo*>(PoolAlloc(c->FieldPool, sizeof(FieldInfo) * columnCount));
+  if (fields == nullptr) {
+    FreeRowStore(descriptions);
+    SetClientError(c, kOutOfMemory);
+    return nullptr;
+  }
+
+  const bool longFlags = (capabilities & kLongFlag) != 0;
+  const RowNode* row = descriptions->First;
+  for (std::uint32_t i = 0; i < columnCount; ++i, row = row->NextNode) {
+    PayloadValue values[5];
+    for (std::uint32_t v = 0; v < 5; ++v) values[v] = RowValue(row->Values, v, 5);
+    FieldDescription d;
+    if (!ParseFieldDescription(values, longFlags, d)) {
+      FreeRowStore(descriptions);
+      FailRead(c);  // also frees the connection's FieldPool
+      return nullptr;
+    }
+    FieldInfo* f = new (&fields[i]) FieldInfo{};
+    f->Table = PoolText(c->FieldPool, d.Table);
+    f->Name = PoolText(c->FieldPool, d.Name);
+    if (f->Table == nullptr || f->Name == nullptr) {
+      FreeRowStore(descriptions);
+      DiscardPendingResult(c);
+      SetClientError(c, kOutOfMemory);
+      return nullptr;
+    }
+    f->Length = d.Length;
+    f->Type = d.Type;
+    f->Flags = d.Flags;
+    f->Decimals = d.Decimals;
+    f->MaxLength = 0;
+  }
+  FreeRowStore(descriptions);
+  return fields;
+}
+
+ResultSet* StoreResult(ClientConnection* connection) {
+  ClientConnection* c = connection;
+  if (c->FieldList == nullptr) return nullptr;
+  if (c->Status != ResultPending) {
+    SetClientError(c, kCommandsOutOfSync);
+    return nullptr;
+  }
+  c->Status = Ready;
+
+  ResultSet* result = new (std::nothrow) ResultSet{};
+  if (result == nullptr) {
+    SetClientError(c, kOutOfMemory);
+    return nullptr;
+  }
+  const std::uint32_t fieldCount = static_cast<std::uint32_t>(c->FieldCount);
+  RowStore* rows = ReadRows(c, c->FieldList, fieldCount);
+  if (rows == nullptr) {
+    delete result;
+    return nullptr;
+  }
+
+  c->AffectedRows = rows->RowCount;
+  result->RowCount = rows->RowCount;
+  result->Rows = rows;
+  result->RowCursor = rows->First;
+  // The descriptions and their pool move to the result.
+  result->FieldList = c->FieldList;
+  result->FieldPool = c->FieldPool;
+  c->FieldList = nullptr;
+  InitPool(c->FieldPool, kPoolBlockSize);
+  result->FieldCount = fieldCount;
+  result->CurrentField = 0;
+  return result;
+}
+
+char** FetchRow(ResultSet* result) {
+  RowNode* node = result->RowCursor;
+  if (node == nullptr) return nullptr;
+  result->RowCursor = node->NextNode;
+  return node->Values;
+}
+
+void DataSeek(ResultSet* result, std::uint64_t row) {
+  RowNode* node = result->Rows->First;
+  for (; row > 0 && node != nullptr; --row) node = node->NextNode;
+  result->RowCursor = node;
+}
+
+FieldInfo* FetchField(ResultSet* result) {
+  if (result->CurrentField >= result->FieldCount) return nullptr;
+  return &result->FieldList[result->CurrentField++];
+}
+
+std::uint32_t FieldSeek(ResultSet* result, std::uint32_t field) {
+  const std::uint32_t previous = result->CurrentField;
+  result->CurrentField = field;
+  return previous;
+}
+
+void FreeResult(ResultSet* result) {
+  if (result == nullptr) return;
+  FreeRowStore(result->Rows);
+  if (result->FieldList != nullptr) FreePool(&result->FieldPool);
+  delete result;
+}
+
+std::size_t ResultPoolBytes(const ResultSet* result) {
+  if (result == nullptr) return 0;
+  std::size_t total = PoolBytes(result->FieldPool);
+  if (result->Rows != nullptr) total += PoolBytes(result->Rows->Pool);
+  return total;
+}
+
+}  // namespace protocol

@@ -1,0 +1,95 @@
+// Stored results: the rows of a result read completely into memory, and
+// walking them and their column descriptions without the connection.
+#pragma once
+
+#include "protocol/block_pool.h"
+#include "protocol/field_info.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace protocol {
+
+struct ClientConnection;
+
+// One stored row.
+struct RowNode {
+  // The following row, or none.
+  RowNode* NextNode = nullptr;
+  // Column count + 1 entries: entry i is the text of column i (zero-
+  // terminated) or none for SQL NULL; the last entry points behind the
+  // terminator of the row's last text. Shares one pool chunk with the texts.
+  char** Values = nullptr;
+};
+
+// All rows read from one list of row packets.
+struct RowStore {
+  std::uint32_t RowCount = 0;
+  std::uint32_t ColumnCount = 0;
+  RowNode* First = nullptr;
+  // Holds every RowNode, Values array and text (block size 8192, MinLeft 8).
+  BlockPool Pool;
+};
+
+// A stored result; lives from StoreResult to FreeResult, independent of the
+// connection.
+struct ResultSet {
+  std::uint32_t RowCount = 0;
+  std::uint32_t FieldCount = 0;
+  // Index of the description FetchField returns next.
+  std::uint32_t CurrentField = 0;
+  // The column descriptions (inside FieldPool).
+  FieldInfo* FieldList = nullptr;
+  // All rows (owned).
+  RowStore* Rows = nullptr;
+  // The row FetchRow returns next, or none.
+  RowNode* RowCursor = nullptr;
+  // Holds FieldList and its texts.
+  BlockPool FieldPool;
+};
+
+// Reads the rows of a result, after Query announced columns: a new
+// ResultSet owned by the caller (free it with FreeResult), or none. None
+// without an error when no result is pending; 2014 when the descriptions
+// pending are left from a failed StoreResult; otherwise the read's error.
+// Sets the connection's AffectedRows to the number of rows.
+ResultSet* StoreResult(ClientConnection* connection);
+
+// The next row's values (column count entries, each a text or none for SQL
+// NULL), or none past the last row. The texts belong to the result.
+char** FetchRow(ResultSet* result);
+
+// Makes row Row (from 0) the one FetchRow returns next; past the last row
+// FetchRow returns none.
+void DataSeek(ResultSet* result, std::uint64_t row);
+
+// The next column description, or none past the last.
+FieldInfo* FetchField(ResultSet* result);
+
+// Makes column Field (from 0) the one FetchField returns next; returns the
+// previous position.
+std::uint32_t FieldSeek(ResultSet* result, std::uint32_t field);
+
+// Frees the result and all its rows. None does nothing.
+void FreeResult(ResultSet* result);
+
+// Pool bytes (blocks and their headers) that hold the result (measurements).
+std::size_t ResultPoolBytes(const ResultSet* result);
+
+// Reads packets up to an end marker as rows of ColumnCount values into a new
+// RowStore; raises the MaxLength of Fields (when given) to the values' lengths.
+// None on failure: a read error (recorded), no memory (2008), or a malformed
+// row (2013, connection closed).
+RowStore* ReadRows(ClientConnection* connection, FieldInfo* fields, std::uint32_t columnCount);
+
+// Frees a RowStore's pool and the store itself. None does nothing.
+void FreeRowStore(RowStore* store);
+
+// Turns the description rows (five values each) into ColumnCount
+// FieldInfo entries in the connection's FieldPool, and frees the rows. None
+// when the rows do not describe exactly ColumnCount columns or a description
+// is malformed (2013, connection closed), or when there is no memory (2008).
+FieldInfo* UnpackFields(ClientConnection* connection, RowStore* descriptions,
+                        std::uint32_t columnCount, std::uint32_t capabilities);
+
+}  // namespace protocol
