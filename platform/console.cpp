@@ -1,0 +1,470 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/ansi_writer.h"
+#include "platform/console_testing.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/renderer.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMinWidth = 80;
+constexpr int kMinHeight = 25;
+constexpr int kMaxSize = 255;  // coordinates are bytes
+constexpr std::uint8_t kDefaultAttr = 0x07;
+
+struct Console {
+  std::timed_mutex Mutex;
+  ConsoleModel Model{kMinWidth, kMinHeight};
+  Renderer Screen{kMinWidth, kMinHeight, false};
+  std::function<void(std::string_view)> Sink;  // tests: instead of OutFd
+  int OutFd = -1;
+  bool Started = false;
+  bool TerminalOutput = false;  // control sequences allowed
+  bool InputTerminal = false;
+  bool LinuxConsole = false;
+  bool FullScreen = false;
+  bool Restored = false;
+  bool Dirty = false;
+  std::string Pending;          // goes out with the next flush
+  std::uint8_t LinePen = kDefaultAttr;  // colours of line output
+  bool PipeLineOpen = false;    // plain output ended inside a line
+  std::thread::id MainThread = std::this_thread::get_id();
+};
+
+// Never destroyed: the exit handler and other threads may still use it.
+Console& C() {
+  static Console* console = new Console;
+  return *console;
+}
+
+using Lock = std::unique_lock<std::timed_mutex>;
+
+void Emit(Console& c, std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (c.Sink) {
+    c.Sink(bytes);
+    return;
+  }
+  if (c.OutFd < 0) return;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(c.OutFd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone: nothing more to show
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+CursorView CursorOf(const ConsoleModel& m) {
+  CursorView v;
+  v.X = m.CursorX();
+  v.Y = m.CursorY();
+  v.Visible = m.CursorVisible();
+  v.Style = m.ShapeSet() ? CursorStyleFor(m.Shape().Start, m.Shape().End) : CursorStyle::Default;
+  return v;
+}
+
+void FlushLocked(Console& c, bool bell) {
+  if (c.Restored) return;
+  bool repaint = terminal::TakeRepaintRequest();
+  if (!c.TerminalOutput) {
+    c.Dirty = false;
+    return;
+  }
+  if (!c.FullScreen) {
+    if (bell) Emit(c, "\a");
+    return;
+  }
+  if (repaint) c.Screen.Invalidate();
+  if (!c.Dirty && !repaint && !bell && c.Pending.empty()) return;
+  std::string out = std::move(c.Pending);
+  c.Pending.clear();
+  c.Screen.Render(c.Model.Screen(), CursorOf(c.Model), out);
+  if (bell) out += '\a';
+  terminal::NoteCursorStyled(c.Screen.CursorStyled());
+  c.Dirty = false;
+  if (!terminal::Left() || c.Sink) Emit(c, out);
+}
+
+void EnterFullScreenLocked(Console& c) {
+  if (c.FullScreen) return;
+  c.FullScreen = true;
+  terminal::NoteFullScreen(true);
+  if (!c.TerminalOutput) return;
+  // Scroll what the terminal shows into its scrollback, then paint all.
+  c.Pending = "\x1b[0m\x1b[" + std::to_string(c.Model.Height()) + "H";
+  c.Pending.append(static_cast<std::size_t>(c.Model.Height()), '\n');
+  c.LinePen = kDefaultAttr;
+  c.Screen.Invalidate();
+}
+
+// After a change of the screen or the cursor.
+void Changed(Console& c, bool fullScreenCall) {
+  if (fullScreenCall) EnterFullScreenLocked(c);
+  c.Dirty = true;
+  if (std::this_thread::get_id() != c.MainThread) FlushLocked(c, false);
+}
+
+// Line output's colours: the console's start colour (light grey on black)
+// is the terminal's own; others are set as they are.
+void SetLinePen(Console& c, std::uint8_t attr, std::string& out) {
+  if (c.LinePen == attr) return;
+  if (attr == kDefaultAttr) {
+    out += "\x1b[0m";
+  } else {
+    int fg = (attr & 0x0F) == 0x07 ? 39 : SgrForeground(attr);
+    int bg = (attr & 0xF0) == 0 ? 49 : SgrBackground(attr);
+    out += "\x1b[" + std::to_string(fg) + ";" + std::to_string(bg) + "m";
+  }
+  c.LinePen = attr;
+}
+
+void WriteLineText(Console& c, std::string_view text, std::uint8_t attr) {
+  std::string out;
+  for (char ch : text) {
+    auto b = static_cast<std::uint8_t>(ch);
+    int column = c.Model.CursorX();
+    bool bell = c.Model.WriteChar(b, attr);
+    if (!c.TerminalOutput) {
+      if (b == 10) {
+        out += '\n';
+        c.PipeLineOpen = false;
+      } else if (b != 7 && b != 8 && b != 13) {
+        AppendCp437Glyph(out, b);
+        c.PipeLineOpen = true;
+      }
+      continue;
+    }
+    if (bell) {
+      out += '\a';
+    } else if (b == 8) {
+      if (c.Model.CursorX() != column) out += '\b';
+    } else if (b == 10 || b == 13) {
+      SetLinePen(c, kDefaultAttr, out);
+      out += static_cast<char>(b);
+    } else {
+      SetLinePen(c, attr, out);
+      AppendCp437Glyph(out, b);
+    }
+  }
+  if (c.TerminalOutput) {
+    SetLinePen(c, kDefaultAttr, out);
+    terminal::NoteLineOpen(c.Model.CursorColumn() != 1);
+  }
+  if (!c.Restored) Emit(c, out);
+}
+
+// Where the terminal cursor goes at the end: the start of the row below the
+// last row that shows anything (a character or a background colour), with
+// the screen scrolled up by one when that is the last row.
+std::string LandingBelowScreen(const ConsoleModel& m) {
+  int last = 0;
+  for (int y = m.Height(); y >= 1 && last == 0; --y) {
+    for (int x = 1; x <= m.Width(); ++x) {
+      const Cell& cell = m.Screen().At(x, y);
+      bool blank = cell.Ch == ' ' || cell.Ch == 0 || cell.Ch == 0xFF;
+      if (!blank || (cell.Attr & 0xF0) != 0) {
+        last = y;
+        break;
+      }
+    }
+  }
+  if (last < m.Height()) return "\x1b[" + std::to_string(last + 1) + "H";
+  return "\x1b[" + std::to_string(m.Height()) + "H\r\n";
+}
+
+void RestoreLocked(Console& c) {
+  if (c.Restored) return;
+  FlushLocked(c, false);
+  std::string out;
+  if (c.TerminalOutput) {
+    out = terminal::LeaveBytes(c.Screen.CursorStyled());
+    if (c.FullScreen) {
+      out += LandingBelowScreen(c.Model);
+    } else if (c.Model.CursorColumn() != 1) {
+      out += "\r\n";
+    }
+  } else if (c.PipeLineOpen) {
+    out = "\n";
+  }
+  c.Restored = true;
+  if (c.Sink) {
+    Emit(c, out);
+  } else {
+    terminal::Leave(out);
+  }
+}
+
+void AtExit() { RestoreConsole(); }
+
+bool IsLinuxConsole() {
+  std::optional<std::string> term = GetEnv("TERM");
+  return term && term->rfind("linux", 0) == 0;
+}
+
+}  // namespace
+
+void StartConsole() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  if (c.Started) return;
+  c.Started = true;
+  c.MainThread = std::this_thread::get_id();
+  c.InputTerminal = isatty(STDIN_FILENO) == 1;
+  bool outputTerminal = isatty(STDOUT_FILENO) == 1;
+  int width = kMinWidth, height = kMinHeight;
+  if (outputTerminal && terminal::QuerySize(STDOUT_FILENO, &width, &height)) {
+    if (width < kMinWidth || height < kMinHeight) {
+      std::printf("The terminal has %d columns and %d rows; dov needs at least %d columns and %d rows.\n",
+                  width, height, kMinWidth, kMinHeight);
+      std::fflush(stdout);
+      _exit(1);
+    }
+  } else {
+    width = kMinWidth;
+    height = kMinHeight;
+  }
+  if (width > kMaxSize) width = kMaxSize;
+  if (height > kMaxSize) height = kMaxSize;
+  c.LinuxConsole = IsLinuxConsole();
+  c.Model = ConsoleModel(width, height);
+  c.Screen = Renderer(width, height, c.LinuxConsole);
+  c.OutFd = STDOUT_FILENO;
+  c.TerminalOutput = outputTerminal;
+
+  terminal::Setup setup;
+  setup.ModesFd = c.InputTerminal ? STDIN_FILENO : outputTerminal ? STDOUT_FILENO : -1;
+  setup.OutFd = STDOUT_FILENO;
+  setup.OutIsTerminal = outputTerminal;
+  setup.Keyboard = c.InputTerminal && outputTerminal;
+  setup.ExtendedKeys = setup.Keyboard && !c.LinuxConsole;
+  setup.LinuxConsole = c.LinuxConsole;
+  setup.Height = height;
+  std::string on = terminal::Enter(setup);
+  signals::Install();
+  std::atexit(AtExit);
+  AttachKeyboard(STDIN_FILENO);
+  Emit(c, on);
+}
+
+void ExitProgram(int code) {
+  RestoreConsole();
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  _exit(code);
+}
+
+void RestoreConsole() {
+  Console& c = C();
+  Lock lock(c.Mutex, std::defer_lock);
+  if (!lock.try_lock_for(std::chrono::milliseconds(500))) {
+    // Another thread holds the console and does not let go: give the
+    // terminal back without the last output.
+    terminal::LeaveFromSignal(false);
+    return;
+  }
+  RestoreLocked(c);
+}
+
+bool InputIsTerminal() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.InputTerminal;
+}
+
+bool OutputIsTerminal() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.TerminalOutput;
+}
+
+void Beep() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  FlushLocked(c, true);
+}
+
+void FlushConsole() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  FlushLocked(c, false);
+}
+
+int ConsoleWidth() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.Model.Width();
+}
+
+int ConsoleHeight() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.Model.Height();
+}
+
+void WriteCells(int x, int y, std::string_view chars, std::uint8_t attr) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  c.Model.WriteCells(x, y, chars, attr);
+  Changed(c, true);
+}
+
+Cell ReadCell(int x, int y) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.Model.ReadCell(x, y);
+}
+
+std::string ReadChars(int x, int y, int count) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.Model.ReadChars(x, y, count);
+}
+
+std::vector<Cell> ReadRect(const Rect& r) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.Model.ReadRect(r);
+}
+
+void WriteRect(const Rect& r, const std::vector<Cell>& cells) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  c.Model.WriteRect(r, cells);
+  Changed(c, true);
+}
+
+void SetTextWindow(int x1, int y1, int x2, int y2) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  if (c.Model.SetTextWindow(Rect{x1, y1, x2, y2})) Changed(c, true);
+}
+
+Rect TextWindow() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.Model.TextWindow();
+}
+
+void MoveCursor(int column, int row) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  if (c.Model.MoveCursor(column, row)) Changed(c, true);
+}
+
+int CursorColumn() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.Model.CursorColumn();
+}
+
+int CursorRow() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.Model.CursorRow();
+}
+
+void WriteText(std::string_view text, std::uint8_t attr) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  if (!c.FullScreen) {
+    WriteLineText(c, text, attr);
+    return;
+  }
+  for (char ch : text) {
+    if (c.Model.WriteChar(static_cast<std::uint8_t>(ch), attr)) {
+      FlushLocked(c, true);  // the bell, after what came before it
+    } else {
+      c.Dirty = true;
+    }
+  }
+  Changed(c, false);
+}
+
+void ClearWindow(std::uint8_t attr) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  c.Model.ClearWindow(attr);
+  Changed(c, true);
+}
+
+void InsertLine(std::uint8_t attr) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  c.Model.InsertLine(attr);
+  Changed(c, true);
+}
+
+void DeleteLine(std::uint8_t attr) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  c.Model.DeleteLine(attr);
+  Changed(c, true);
+}
+
+bool CursorVisible() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.Model.CursorVisible();
+}
+
+CursorShape GetCursorShape() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return c.Model.Shape();
+}
+
+void SetCursor(bool visible, CursorShape shape) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  c.Model.SetCursor(visible, shape);
+  Changed(c, true);
+}
+
+void ResetConsoleForTesting(const TestConsole& setup) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  c.Model = ConsoleModel(setup.Width, setup.Height);
+  c.Screen = Renderer(setup.Width, setup.Height, setup.LinuxConsole);
+  c.Sink = setup.Output;
+  c.OutFd = -1;
+  c.Started = true;
+  c.TerminalOutput = setup.Terminal;
+  c.LinuxConsole = setup.LinuxConsole;
+  c.FullScreen = false;
+  c.Restored = false;
+  c.Dirty = false;
+  c.Pending.clear();
+  c.LinePen = kDefaultAttr;
+  c.PipeLineOpen = false;
+  c.MainThread = std::this_thread::get_id();
+}
+
+void ResetKeyboardForTesting(int fd, bool terminal) {
+  {
+    Console& c = C();
+    Lock lock(c.Mutex);
+    c.InputTerminal = terminal;
+  }
+  AttachKeyboard(fd);
+}
+
+}  // namespace platform

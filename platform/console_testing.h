@@ -1,0 +1,29 @@
+// Hooks for the tests and the benchmark: a console of any size writing to a
+// function instead of standard output, and keys read from any descriptor.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace platform {
+
+struct TestConsole {
+  int Width = 80;
+  int Height = 25;
+  bool Terminal = true;      // write control sequences, as to a terminal
+  bool LinuxConsole = false; // the Linux console's cursor style sequences
+  // Receives every write; nothing is written when empty.
+  std::function<void(std::string_view)> Output;
+};
+
+// Makes the console fresh (line output, blank screen, cursor at the top
+// left, nothing restored yet) with Setup's size and output. The calling
+// thread becomes the main thread. No other thread may use the console
+// meanwhile. The terminal's modes are not touched.
+void ResetConsoleForTesting(const TestConsole& setup);
+
+// Keys are read from Fd from now on (the caller owns it), with no pending
+// key or paste; Terminal tells InputIsTerminal.
+void ResetKeyboardForTesting(int fd, bool terminal);
+
+}  // namespace platform

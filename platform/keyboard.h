@@ -1,0 +1,39 @@
+// Key input in the PC key-code scheme: one byte at a time, a character code
+// or, for keys without a character, 0 followed by the extended code.
+//
+// Keys come from standard input: the terminal's sequences are decoded by
+// platform/key_decoder.h. Only the main thread reads keys. Waiting for a key
+// shows the current screen first and never holds the console's lock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Waits until a key is there and returns its next byte; after the 0 of an
+// extended key, the next call returns the extended code at once. When
+// standard input ends (a closed pipe, a hung-up terminal) with no key left,
+// the program ends through ExitProgram(1) instead of waiting forever.
+std::uint8_t GetKey();
+
+// True when GetKey would return at once, also between the two bytes of an
+// extended key. Never waits (a lone ESC becomes the Esc key some tens of
+// milliseconds after it came).
+bool KeyAvailable();
+
+// Whether Shift was held with the key whose bytes GetKey returned last, as
+// the terminal reported it in the key's sequence (Shift-Ins, Shift with the
+// cursor keys and function keys). A bracketed paste counts as Shift-Ins.
+bool ShiftPressed();
+
+// The text of the last bracketed paste, in CP437 (characters the code page
+// lacks are dropped; line breaks and tabs stay as they are), at most 64 KiB;
+// set when GetKey delivers the paste's Shift-Ins. Empty before any paste.
+std::string PastedText();
+
+// Used by StartConsole (and the test hook): keys are read from Fd from now
+// on, with nothing pending.
+void AttachKeyboard(int fd);
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/signals.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/terminal.h"
+
+namespace platform::signals {
+namespace {
+
+constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrash[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+struct sigaction g_previous[NSIG];
+std::terminate_handler g_previousTerminate = nullptr;
+bool g_installed = false;
+
+void Unblock(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void OnEnding(int sig) {
+  terminal::LeaveFromSignal(false);
+  sigaction(sig, &g_previous[sig], nullptr);
+  Unblock(sig);
+  raise(sig);
+}
+
+void OnCrash(int sig, siginfo_t* info, void*) {
+  terminal::LeaveFromSignal(false);
+  sigaction(sig, &g_previous[sig], nullptr);
+  if (sig == SIGABRT || info == nullptr || info->si_code <= 0) {
+    // Sent by kill(2) or abort(3): send it again.
+    Unblock(sig);
+    raise(sig);
+  }
+  // A real fault: returning runs the faulting instruction again, and the
+  // earlier disposition deals with it.
+}
+
+void OnStop(int) {
+  int savedErrno = errno;
+  terminal::LeaveFromSignal(true);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &dfl, &ours);
+  Unblock(SIGTSTP);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigaction(SIGTSTP, &ours, nullptr);
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  int savedErrno = errno;
+  terminal::ReenterFromSignal();
+  errno = savedErrno;
+}
+
+void OnTerminate() {
+  terminal::LeaveFromSignal(false);
+  if (g_previousTerminate != nullptr) g_previousTerminate();
+  std::abort();
+}
+
+void Catch(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kEnding) sigaddset(&sa.sa_mask, s);
+  sigaddset(&sa.sa_mask, SIGTSTP);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void Install() {
+  if (g_installed) return;
+  g_installed = true;
+  for (int sig : kEnding) {
+    sigaction(sig, nullptr, &g_previous[sig]);
+    if (g_previous[sig].sa_handler == SIG_IGN) continue;  // e.g. nohup: stay ignored
+    Catch(sig, OnEnding, 0);
+  }
+  for (int sig : kCrash) {
+    sigaction(sig, nullptr, &g_previous[sig]);
+    struct sigaction sa {};
+    sa.sa_sigaction = OnCrash;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO;
+    sigaction(sig, &sa, nullptr);
+  }
+  struct sigaction tstp {};
+  sigaction(SIGTSTP, nullptr, &tstp);
+  if (tstp.sa_handler != SIG_IGN) Catch(SIGTSTP, OnStop, SA_RESTART);
+  Catch(SIGCONT, OnContinue, SA_RESTART);
+  g_previousTerminate = std::set_terminate(OnTerminate);
+}
+
+void BlockInThisThread() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kEnding) sigaddset(&set, s);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
+  sigaddset(&set, SIGWINCH);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+}  // namespace platform::signals

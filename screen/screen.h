@@ -1,0 +1,179 @@
+// The screen layer: everything the application draws and every key it
+// reads goes through this header.
+//
+// Framed windows with a title and a shadow open over the screen and give
+// back what lay beneath when they close; text is written with a colour
+// attribute at a position, read back from the screen, coloured and filled
+// by area; the cursor has a position inside the text window, a shape and a
+// visibility. Keys arrive one byte at a time in the PC scheme (a character
+// code, or 0 and an extended code).
+//
+// Texts are strings of code page 437 bytes. Coordinates are 1-based, column
+// first: absolute ones count from the screen's top left cell, window-
+// relative ones from the top left cell of the current text window. An
+// attribute is the PC colour byte (bits 0-3 foreground, 4-6 background,
+// 7 bright background).
+//
+// Start-up: platform::StartConsole, then InitScreen. Until the first
+// full-screen drawing, WriteText output scrolls as ordinary console lines
+// (see platform/console.h).
+//
+// Threads: the main thread does everything; a second thread may write its
+// own cells with WriteAbsolute, which moves neither the cursor nor
+// CurrentAttr. Each console service is atomic, the operations here are not
+// and take no lock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/thread.h"
+
+namespace screen {
+
+using platform::Rect;
+
+// ---- State ----
+
+// The attribute with which WriteText writes and ClearWindow, InsertLine and
+// DeleteLine blank. Light grey on black (0x07) at start, the console's
+// colour. Several operations set it (OpenWindow); none restores it.
+extern std::uint8_t CurrentAttr;
+
+// The screen's columns and rows, set by InitScreen, never updated.
+extern int ScreenWidth;
+extern int ScreenHeight;
+
+// Empties the window stack and takes the screen's size. Once, after
+// platform::StartConsole.
+void InitScreen();
+
+// ---- Writing and reading cells ----
+
+// Writes Text from (X, Y) to the right, all in Attr; absolute coordinates.
+// Moves neither the cursor nor CurrentAttr. A text longer than the row goes
+// on at the start of the next row, as on the PC console.
+void WriteAbsolute(int x, int y, std::string_view text, std::uint8_t attr);
+// The same, window-relative.
+void WriteAt(int x, int y, std::string_view text, std::uint8_t attr);
+// Writes Text centred in row Y of the text window, w columns wide: at
+// column ((w - 1) div 2) + 1 - (length div 2). A text of w - 1 or more
+// characters is cut to its last w - 2.
+void WriteCentered(int y, std::string_view text, std::uint8_t attr);
+// Writes Text window-relative; a character followed by "^" is drawn in
+// HighAttr and the "^" is not drawn; every other character (a "^" in last
+// place too) is drawn in CurrentAttr. "Y^es" shows Yes with the Y in
+// HighAttr.
+void WriteHotkey(int x, int y, std::string_view text, std::uint8_t highAttr);
+// Count characters of the screen from window-relative (X, Y); always of
+// length Count (0 gives the empty text; cells off the screen read as 0).
+std::string ScreenText(int x, int y, int count);
+// Gives Count cells from window-relative (X, Y) the attribute Attr and keeps
+// their characters. Attr 0: the first cell's attribute xor 0x7F (foreground
+// and background inverted, bit 7 kept).
+void ColorCells(int x, int y, int count, std::uint8_t attr);
+// Fills the window-relative rectangle with Ch in Attr, row by row from Y2 up
+// to Y1.
+void FillArea(int x1, int y1, int x2, int y2, std::uint8_t attr, char ch);
+// Count copies of Ch (empty for Count <= 0).
+std::string RepeatChar(char ch, int count);
+
+// ---- Frames and windows ----
+
+// Box styles for DrawFrame.
+constexpr int kSingleFrame = 1;        // single lines
+constexpr int kDoubleSideFrame = 2;    // double vertical, single horizontal
+constexpr int kDoubleFrame = 3;        // double lines (windows)
+constexpr int kDoubleTopFrame = 4;     // double horizontal, single vertical
+
+// Draws a box of Style (1..4; others draw nothing) with corners (X1, Y1) and
+// (X2, Y2), absolute, in CurrentAttr: the horizontal lines, the vertical
+// lines, then the four corners.
+void DrawFrame(int style, int x1, int y1, int x2, int y2);
+// Saves the absolute rectangle from (X1, Y1) to (X2 + 1, Y2 + 1) (a window
+// with its shadow) on the window stack.
+void SaveArea(int x1, int y1, int x2, int y2);
+// Opens a window: saves what it covers (shadow included), draws a double
+// frame in Attr with Title centred on its top border (unchanged, not cut;
+// empty writes nothing), greys the shadow (the column right of it and the
+// row below it keep their characters in 0x07), makes the interior
+// (X1 + 1, Y1 + 1)-(X2 - 1, Y2 - 1) the text window and clears it in Attr.
+// Sets CurrentAttr to Attr.
+void OpenWindow(int x1, int y1, int x2, int y2, std::uint8_t attr, std::string_view title);
+// OpenWindow at X1 = ScreenWidth div 2 - Width div 2, X2 = X1 + Width,
+// Y1 = Top (0: ScreenHeight div 2 - Height div 2), Y2 = Y1 + Height. The
+// interior is Width - 1 columns by Height - 1 rows.
+void OpenCenteredWindow(int width, int height, int top, std::uint8_t attr, std::string_view title);
+// Restores what the top window covered, pops it, and makes the interior of
+// the window now on top the text window (the text window from before the
+// first window when none is left). Nothing when no window is open.
+// CurrentAttr stays.
+void CloseWindow();
+// CloseWindow until no window is open, then the whole screen is the text
+// window.
+void CloseAllWindows();
+// The number of open windows.
+int WindowDepth();
+
+// ---- Text window and cursor-based output ----
+
+// Makes the absolute rectangle the text window and puts the cursor at its
+// top left; ignored when it does not fit the screen.
+using platform::SetTextWindow;
+using platform::TextWindow;
+// Puts the cursor at window-relative (X, Y); ignored outside the window.
+using platform::MoveCursor;
+// The cursor's window-relative position.
+using platform::CursorColumn;
+using platform::CursorRow;
+// Writes at the cursor in CurrentAttr and advances it, on to the next row
+// past the window's right edge, scrolling the window up past its bottom.
+// Character 8 moves one column left (not past the first), 13 to the first
+// column, 10 one row down (scrolling at the bottom), 7 beeps.
+void WriteText(std::string_view text);
+void WriteText(char ch);
+// Blanks the text window in CurrentAttr; the cursor goes to its top left.
+void ClearWindow();
+// Moves the rows from the cursor row down by one (the bottom row is lost)
+// and blanks the cursor row in CurrentAttr.
+void InsertLine();
+// Moves the rows below the cursor row up by one and blanks the bottom row in
+// CurrentAttr.
+void DeleteLine();
+
+// ---- The cursor's shape ----
+
+// Start and End: the first and last line of the cursor inside the cell,
+// from the top; negative numbers are per cent of the cell height. Hidden
+// when |Start| > |End| and Start has bit 0x20 (the hide code: 0x20, 0);
+// otherwise shown: a thin shape as an underline, a tall one as a block.
+void SetCursorShape(int start, int end);
+// If the cursor is visible: remembers its shape for the calling thread and
+// hides it. Nothing when it is hidden already.
+void HideCursor();
+// If the cursor is hidden: shows it with the shape the calling thread
+// remembered (start 0, end 0 in a thread that never hid it). Nothing when
+// it is visible.
+void ShowCursor();
+
+// ---- Keys (see platform/keyboard.h) ----
+
+using platform::GetKey;
+using platform::KeyAvailable;
+using platform::ShiftPressed;
+
+// ---- Threads (see platform/thread.h) ----
+
+using platform::StartThread;
+using platform::ThreadFunc;
+using platform::ThreadId;
+using platform::WaitThread;
+
+// ---- The warning beep ----
+
+using platform::Beep;
+
+}  // namespace screen

@@ -1,0 +1,127 @@
+// Frames and windows: the window stack of saved areas, each holding what a
+// window and its shadow covered.
+#include <vector>
+
+#include "screen/screen.h"
+#include "screen/window_stack.h"
+
+namespace screen {
+namespace {
+
+// One saved screen rectangle: the window's corners and the cells from
+// (X1, Y1) to (X2 + 1, Y2 + 1), row by row.
+struct SavedArea {
+  Rect Window;
+  std::vector<platform::Cell> Cells;
+};
+
+// Main thread only.
+struct WindowStack {
+  std::vector<SavedArea> Areas;  // the most recent last
+  Rect Outer;                    // the text window before the first window
+};
+
+WindowStack& Stack() {
+  static WindowStack stack;
+  return stack;
+}
+
+Rect Covered(const Rect& window) { return Rect{window.X1, window.Y1, window.X2 + 1, window.Y2 + 1}; }
+
+// Frame characters: top left, top right, bottom left, bottom right,
+// horizontal, vertical.
+constexpr char kFrames[4][6] = {
+    {'\xDA', '\xBF', '\xC0', '\xD9', '\xC4', '\xB3'},
+    {'\xD6', '\xB7', '\xD3', '\xBD', '\xC4', '\xBA'},
+    {'\xC9', '\xBB', '\xC8', '\xBC', '\xCD', '\xBA'},
+    {'\xD5', '\xB8', '\xD4', '\xBE', '\xCD', '\xB3'},
+};
+
+// Greys a cell of the shadow: its character stays, its attribute is 0x07.
+void Shade(int x, int y, int count) {
+  // Keep to the row: a shadow never wraps onto the next one.
+  if (y < 1 || y > ScreenHeight || x > ScreenWidth) return;
+  if (x < 1) {
+    count += x - 1;
+    x = 1;
+  }
+  if (x + count - 1 > ScreenWidth) count = ScreenWidth - x + 1;
+  if (count <= 0) return;
+  platform::WriteCells(x, y, platform::ReadChars(x, y, count), 0x07);
+}
+
+}  // namespace
+
+void ClearWindowStack() {
+  Stack().Areas.clear();
+  Stack().Outer = platform::TextWindow();
+}
+
+void DrawFrame(int style, int x1, int y1, int x2, int y2) {
+  if (style < 1 || style > 4) return;
+  const char* f = kFrames[style - 1];
+  std::string horizontal = RepeatChar(f[4], x2 - x1 - 1);
+  WriteAbsolute(x1 + 1, y1, horizontal, CurrentAttr);
+  WriteAbsolute(x1 + 1, y2, horizontal, CurrentAttr);
+  std::string_view vertical(&f[5], 1);
+  for (int y = y1 + 1; y <= y2 - 1; ++y) WriteAbsolute(x1, y, vertical, CurrentAttr);
+  for (int y = y1 + 1; y <= y2 - 1; ++y) WriteAbsolute(x2, y, vertical, CurrentAttr);
+  WriteAbsolute(x1, y1, std::string_view(&f[0], 1), CurrentAttr);
+  WriteAbsolute(x2, y1, std::string_view(&f[1], 1), CurrentAttr);
+  WriteAbsolute(x1, y2, std::string_view(&f[2], 1), CurrentAttr);
+  WriteAbsolute(x2, y2, std::string_view(&f[3], 1), CurrentAttr);
+}
+
+void SaveArea(int x1, int y1, int x2, int y2) {
+  SavedArea area;
+  area.Window = Rect{x1, y1, x2, y2};
+  area.Cells = platform::ReadRect(Covered(area.Window));
+  Stack().Areas.push_back(std::move(area));
+}
+
+void OpenWindow(int x1, int y1, int x2, int y2, std::uint8_t attr, std::string_view title) {
+  WindowStack& s = Stack();
+  if (s.Areas.empty()) s.Outer = platform::TextWindow();
+  platform::SetTextWindow(1, 1, ScreenWidth, ScreenHeight);
+  SaveArea(x1, y1, x2, y2);
+  CurrentAttr = attr;
+  DrawFrame(kDoubleFrame, x1, y1, x2, y2);
+  if (!title.empty()) {
+    WriteAt(x1 + (x2 - x1) / 2 - static_cast<int>(title.size()) / 2, y1, title, attr);
+  }
+  CurrentAttr = 0x07;
+  Shade(x1 + 1, y2 + 1, x2 - x1 + 1);
+  for (int y = y1 + 1; y <= y2 + 1; ++y) Shade(x2 + 1, y, 1);
+  platform::SetTextWindow(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
+  CurrentAttr = attr;
+  ClearWindow();
+}
+
+void OpenCenteredWindow(int width, int height, int top, std::uint8_t attr, std::string_view title) {
+  int x1 = ScreenWidth / 2 - width / 2;
+  int y1 = top != 0 ? top : ScreenHeight / 2 - height / 2;
+  OpenWindow(x1, y1, x1 + width, y1 + height, attr, title);
+}
+
+void CloseWindow() {
+  WindowStack& s = Stack();
+  if (s.Areas.empty()) return;
+  const SavedArea& top = s.Areas.back();
+  platform::WriteRect(Covered(top.Window), top.Cells);
+  s.Areas.pop_back();
+  if (s.Areas.empty()) {
+    platform::SetTextWindow(s.Outer.X1, s.Outer.Y1, s.Outer.X2, s.Outer.Y2);
+  } else {
+    const Rect& w = s.Areas.back().Window;
+    platform::SetTextWindow(w.X1 + 1, w.Y1 + 1, w.X2 - 1, w.Y2 - 1);
+  }
+}
+
+void CloseAllWindows() {
+  while (!Stack().Areas.empty()) CloseWindow();
+  platform::SetTextWindow(1, 1, ScreenWidth, ScreenHeight);
+}
+
+int WindowDepth() { return static_cast<int>(Stack().Areas.size()); }
+
+}  // namespace screen
