@@ -1,0 +1,88 @@
+#include "session/mysql.h"
+
+#include "session/exceptions.h"
+#include "session/mysql_data.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace clsMySQL {
+namespace {
+
+constexpr std::size_t kMaxLine = 255;
+constexpr std::size_t kMaxStatement = 10000;
+
+std::string Format(const char* format, int number, const char* text) {
+  // The formats hold one %d and one %s, in this order.
+  std::string out;
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (p[0] == '%' && p[1] == 'd') {
+      out += std::to_string(number);
+      ++p;
+    } else if (p[0] == '%' && p[1] == 's') {
+      out += text;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+MySQL::MySQL() : ErrorText(Connection.Net.LastError) {}
+
+std::unique_ptr<MySQL> MySQL::Create(const std::string& host, const std::string& user,
+                                     const std::string& password) {
+  std::unique_ptr<MySQL> session(new MySQL());
+  if (protocol::Connect(&session->Connection, host.c_str(), user.c_str(), password.c_str()) ==
+      nullptr) {
+    return nullptr;
+  }
+  return session;
+}
+
+MySQL::~MySQL() { protocol::Close(&Connection); }
+
+bool MySQL::SelectDatabase(const std::string& name) {
+  int result = protocol::SelectDb(&Connection, name.c_str());
+  if (result == 0) return true;
+  if (result < 0) RaiseError("MySQL:%d %s");
+  return false;
+}
+
+std::string MySQL::JoinedStatement() const {
+  std::string text;
+  for (const std::string& line : SQL) {
+    std::string piece = line + ' ';
+    if (piece.size() > kMaxLine) piece.resize(kMaxLine);
+    text += piece;
+  }
+  if (text.size() > kMaxStatement) text.resize(kMaxStatement);
+  return text;
+}
+
+bool MySQL::Execute() {
+  if (SQL.empty()) return false;
+  std::string text = JoinedStatement();
+  if (protocol::Query(&Connection, text.c_str()) == -1) RaiseError("MySQL:%d %s");
+  return true;
+}
+
+std::unique_ptr<MySQLData> MySQL::GetData() {
+  std::unique_ptr<MySQLData> data = MySQLData::Create(protocol::StoreResult(&Connection));
+  if (data) return data;
+  std::string line = std::string(ErrorText) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  RaiseError("MySQL:%d:Unknown Error:%s");
+}
+
+void MySQL::RaiseError(const char* format) {
+  int number = static_cast<int>(Connection.Net.LastErrno);
+  if (number >= 2000 && number <= 2014) format = "MySQL:%d:%s";
+  RaiseForNumber(number, Format(format, number, ErrorText));
+}
+
+}  // namespace clsMySQL

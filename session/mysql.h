@@ -1,0 +1,60 @@
+// The session: the application's one handle on the database server.
+#pragma once
+
+#include "protocol/protocol.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace clsMySQL {
+
+class MySQLData;
+
+// One connection to the server, the statement to send next as a list of
+// lines, and the rule that turns a failed operation into an exception of the
+// EMySQL family. Not copyable; used by one thread.
+class MySQL {
+ public:
+  // Connects and logs in with Host, User and Password (texts of at most 255
+  // characters, possibly empty). Null when the connection cannot be opened;
+  // nothing is raised then.
+  static std::unique_ptr<MySQL> Create(const std::string& host, const std::string& user,
+                                       const std::string& password);
+
+  // Tells the server to quit and closes the connection.
+  virtual ~MySQL();
+  MySQL(const MySQL&) = delete;
+  MySQL& operator=(const MySQL&) = delete;
+
+  // Makes database Name current. True on success; a failure raises.
+  bool SelectDatabase(const std::string& name);
+
+  // Sends the lines of SQL as one statement, each line followed by one blank
+  // and cut to 255 characters. False, with nothing sent, when SQL is empty; a
+  // failure raises. SQL is left as it is.
+  bool Execute();
+
+  // The rows of the statement just executed, owned by the caller. Raises when
+  // the statement returned no rows (the connection's error text is written
+  // to standard output first).
+  std::unique_ptr<MySQLData> GetData();
+
+  // The statement joined as Execute sends it.
+  std::string JoinedStatement() const;
+
+  // The engine's connection record. The application reads AffectedRows.
+  protocol::ClientConnection Connection{};
+  // The last error text inside Connection.
+  const char* ErrorText = nullptr;
+  // The statement to send next, one line per entry.
+  std::vector<std::string> SQL;
+
+ private:
+  MySQL();
+  // Throws the exception for the connection's last error; Format is used for
+  // numbers outside the client range 2000 to 2014.
+  [[noreturn]] void RaiseError(const char* format);
+};
+
+}  // namespace clsMySQL

@@ -1,0 +1,261 @@
+// The session class against the real sandbox servers: opening, selecting the
+// database, how statements are joined and sent, errors becoming exceptions,
+// lost connections, and walking results.
+#include "session/clsMySQL.h"
+#include "tests/session/session_fixture.h"
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace clsMySQL {
+namespace {
+
+using testsupport::LegacyServer;
+using testsupport::ModernServer;
+using testsupport::RunSql;
+
+// Kills a connection of Server and waits until the server has dropped it.
+void KillAndWait(const testsupport::Sandbox& server, std::uint32_t threadId) {
+  std::string id = std::to_string(threadId);
+  RunSql(server, "kill " + id);
+  for (int i = 0; i < 200; ++i) {
+    if (RunSql(server, "select count(*) from information_schema.processlist where id=" + id) ==
+        "0\n") {
+      return;
+    }
+    usleep(20000);
+  }
+  ADD_FAILURE() << "connection " << id << " still there after kill";
+}
+
+// The message and class of what Action raises; fails when nothing is raised.
+template <class F>
+std::pair<std::string, std::string> Raised(F action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return {e.ClassName(), e.what()};
+  }
+  ADD_FAILURE() << "nothing raised";
+  return {};
+}
+
+TEST(Session, OpensOverTcpAndOverTheUnixSocket) {
+  for (const testsupport::Sandbox* server : {&ModernServer(), &LegacyServer()}) {
+    SCOPED_TRACE(server->Flavour);
+    auto session = Open(*server);
+    ASSERT_TRUE(session) << "cannot open a session on the " << server->Flavour << " server";
+    EXPECT_TRUE(session->SelectDatabase("mysql"));
+    EXPECT_STREQ(session->Connection.Database, "mysql");
+    EXPECT_EQ(session->ErrorText, session->Connection.Net.LastError);
+    EXPECT_NE(Rows(*session, "select user from user where user='dov' limit 1"), "");
+  }
+  EXPECT_STREQ(Open(ModernServer())->Connection.HostInfo, "127.0.0.1 via TCP/IP");
+  EXPECT_STREQ(Open(LegacyServer())->Connection.HostInfo, "Localhost via UNIX socket");
+}
+
+TEST(Session, HostWithoutServerGivesNoObjectAndRaisesNothing) {
+  PointDefaultsAtSandboxes();
+  EXPECT_EQ(MySQL::Create("127.0.0.2", "dov", ""), nullptr);          // refused
+  EXPECT_EQ(MySQL::Create("no-such-host.invalid", "dov", ""), nullptr);  // unknown
+  EXPECT_EQ(MySQL::Create("127.0.0.1", "nobody-here", "x"), nullptr);     // login refused
+}
+
+TEST(Session, ExecuteJoinsTheLinesEachFollowedByOneBlank) {
+  auto session = Open(ModernServer());
+  ASSERT_TRUE(session);
+  EXPECT_FALSE(session->Execute()) << "an empty statement is not sent";
+
+  session->SQL = {"select * from user", "order by user,host"};
+  EXPECT_EQ(session->JoinedStatement(), "select * from user order by user,host ");
+
+  std::string line255 = "select '" + std::string(243, 'x') + "' as";
+  ASSERT_EQ(line255.size(), 255u);
+  session->SQL = {line255, "c"};
+  EXPECT_EQ(session->JoinedStatement(), line255 + "c ");
+
+  // What the server receives, as its general log shows it (the log drops
+  // the final blank).
+  session->SelectDatabase("mysql");
+  std::string marker = "select 'join-marker-7q' as m";
+  session->SQL = {marker, "from user", "limit 1"};
+  EXPECT_TRUE(session->Execute());
+  session->GetData();
+  EXPECT_NE(testsupport::GeneralLog(ModernServer()).find(marker + " from user limit 1\n"),
+            std::string::npos);
+}
+
+TEST(Session, RefusedStatementRaisesItsNumberAndTextAndTheSessionGoesOn) {
+  auto session = Open(ModernServer());
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->SelectDatabase("mysql"));
+  session->SQL = {"select * from no_such_table"};
+  auto [cls, msg] = Raised([&] { session->Execute(); });
+  EXPECT_EQ(cls, "EMySQL");
+  EXPECT_EQ(msg, "MySQL:1146 Table 'mysql.no_such_table' doesn't exist");
+  EXPECT_EQ(session->SQL.size(), 1u) << "the statement list is left as it was";
+
+  auto [cls2, msg2] = Raised([&] { session->SelectDatabase("no_such_db"); });
+  EXPECT_EQ(cls2, "EMySQL");
+  EXPECT_EQ(msg2, "MySQL:1049 Unknown database 'no_such_db'");
+
+  EXPECT_EQ(Rows(*session, "select 1+1"), "2\n");
+}
+
+TEST(Session, GetDataAfterAStatementWithoutRowsRaisesUnknownError) {
+  auto session = Open(ModernServer());
+  ASSERT_TRUE(session);
+  session->SQL = {"do 1"};
+  EXPECT_TRUE(session->Execute());
+  testing::internal::CaptureStdout();
+  auto [cls, msg] = Raised([&] { session->GetData(); });
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(cls, "EMySQL");
+  EXPECT_EQ(msg, "MySQL:0:Unknown Error:");
+  EXPECT_EQ(out, "\n") << "the (empty) error text goes to standard output as one line";
+}
+
+TEST(Session, AffectedRowsHoldsTheNumberOfStoredRows) {
+  auto session = Open(ModernServer());
+  ASSERT_TRUE(session);
+  session->SQL = {"select 1 union select 2 union select 3"};
+  session->Execute();
+  auto data = session->GetData();
+  EXPECT_EQ(session->Connection.AffectedRows, 3u);
+  session->SQL = {"select 1 from dual where false"};
+  session->Execute();
+  data = session->GetData();
+  EXPECT_EQ(session->Connection.AffectedRows, 0u);
+  EXPECT_TRUE(data->Eof());
+}
+
+// The server drops an idle connection: the next statement finds the socket
+// dead when it writes, reopens the connection in the database that was
+// current and goes on without an error.
+TEST(Session, KilledIdleConnectionIsReopenedByTheNextStatement) {
+  auto session = Open(ModernServer());
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->SelectDatabase("mysql"));
+  std::uint32_t before = session->Connection.ThreadId;
+  KillAndWait(ModernServer(), before);
+  EXPECT_EQ(Rows(*session, "select database()"), "mysql\n");
+  EXPECT_NE(session->Connection.ThreadId, before);
+}
+
+// The server drops the connection while a statement runs: that statement
+// raises EServerLost, and the next one reconnects and goes on in the
+// database that was current.
+TEST(Session, ConnectionLostDuringAStatementRaisesServerLostThenReconnects) {
+  auto session = Open(ModernServer());
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->SelectDatabase("mysql"));
+  std::uint32_t id = session->Connection.ThreadId;
+  std::thread killer([id] {
+    usleep(300000);
+    RunSql(ModernServer(), "kill " + std::to_string(id));
+  });
+  session->SQL = {"select sleep(20)"};
+  auto [cls, msg] = Raised([&] { session->Execute(); });
+  killer.join();
+  EXPECT_EQ(cls, "EServerLost");
+  EXPECT_EQ(msg, "MySQL:2013:Lost connection to MySQL server during query");
+  EXPECT_EQ(Rows(*session, "select database()"), "mysql\n");
+}
+
+// An idle connection dropped, and the account gone so that it cannot be
+// reopened: the statement raises EServerGone, and so does the next.
+TEST(Session, ConnectionThatCannotBeReopenedRaisesServerGone) {
+  RunSql(ModernServer(),
+         "drop user if exists 'leaving'@'127.0.0.1';"
+         "create user 'leaving'@'127.0.0.1' identified via mysql_native_password using '';"
+         "grant select on *.* to 'leaving'@'127.0.0.1'");
+  PointDefaultsAtSandboxes();
+  auto session = MySQL::Create("127.0.0.1", "leaving", "");
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->SelectDatabase("mysql"));
+  RunSql(ModernServer(), "drop user 'leaving'@'127.0.0.1'");
+  KillAndWait(ModernServer(), session->Connection.ThreadId);
+  session->SQL = {"select 1"};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto [cls, msg] = Raised([&] { session->Execute(); });
+    EXPECT_EQ(cls, "EServerGone");
+    EXPECT_EQ(msg, "MySQL:2006:MySQL server has gone away");
+  }
+}
+
+TEST(Session, CommandWhileRowsArePendingIsOutOfSync) {
+  auto session = Open(ModernServer());
+  ASSERT_TRUE(session);
+  session->SQL = {"select 1"};
+  session->Execute();
+  auto [cls, msg] = Raised([&] { session->Execute(); });
+  EXPECT_EQ(cls, "EOutOfSync");
+  EXPECT_EQ(msg, "MySQL:2014:Commands out of sync;  You can't run this command now");
+  auto data = session->GetData();
+  EXPECT_FALSE(data->Eof());
+}
+
+TEST(Result, WalkingRowsAndColumns) {
+  auto session = Open(ModernServer());
+  ASSERT_TRUE(session);
+  session->SQL = {"select 'a1' as A, null as B, '' as C union all select 'a2', 'b2', 'c2'"};
+  session->Execute();
+  auto data = session->GetData();
+  MySQLFields& fields = data->Fields();
+  EXPECT_EQ(&fields, &data->Fields()) << "one lookup per result";
+  EXPECT_EQ(fields.MaxIndex(), 2);
+  ASSERT_FALSE(data->Eof());
+  EXPECT_STREQ(data->ValueByName("A"), "a1");
+  EXPECT_EQ(data->ValueByName("B"), nullptr) << "SQL NULL is no text";
+  EXPECT_STREQ(data->ValueByName("C"), "") << "an empty string is an empty text";
+  EXPECT_EQ(data->ValueByName("a"), nullptr) << "names are case-sensitive";
+  EXPECT_EQ(data->ValueByName("missing"), nullptr);
+  EXPECT_STREQ(data->Value(2), "");
+  EXPECT_EQ(data->Value(3), nullptr) << "past the last column";
+  EXPECT_EQ(fields.IndexOf("C"), 2);
+  EXPECT_EQ(fields.IndexOf("C"), 2) << "answered again";
+  EXPECT_EQ(fields.IndexOf("nope"), -1);
+  EXPECT_TRUE(data->Next());
+  EXPECT_STREQ(data->ValueByName("B"), "b2");
+  EXPECT_FALSE(data->Next());
+  EXPECT_TRUE(data->Eof());
+  EXPECT_FALSE(data->Next()) << "stays past the end";
+  EXPECT_EQ(data->Value(0), nullptr);
+  EXPECT_TRUE(data->Seek(0));
+  EXPECT_STREQ(data->ValueByName("A"), "a1");
+  EXPECT_TRUE(data->Seek(1));
+  EXPECT_STREQ(data->ValueByName("A"), "a2");
+  EXPECT_FALSE(data->Seek(2));
+  EXPECT_TRUE(data->Eof());
+}
+
+TEST(Result, NoRowsMeansEofAtOnce) {
+  auto session = Open(LegacyServer());
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->SelectDatabase("mysql"));
+  session->SQL = {"select * from user where user='nobody-at-all'"};
+  session->Execute();
+  auto data = session->GetData();
+  EXPECT_TRUE(data->Eof());
+  EXPECT_FALSE(data->Next());
+  EXPECT_EQ(data->ValueByName("Host"), nullptr);
+  EXPECT_EQ(data->Fields().MaxIndex(), 16) << "the classic table's seventeen columns";
+}
+
+TEST(Result, LookupOutlivesFurtherStatements) {
+  auto session = Open(ModernServer());
+  ASSERT_TRUE(session);
+  session->SQL = {"select 'kept' as K"};
+  session->Execute();
+  auto data = session->GetData();
+  EXPECT_EQ(Rows(*session, "select 2"), "2\n");
+  EXPECT_STREQ(data->ValueByName("K"), "kept");
+}
+
+}  // namespace
+}  // namespace clsMySQL
