@@ -1,0 +1,272 @@
+#include "app/config.h"
+
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/process.h"
+#include "screen/screen.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace app {
+
+AppConfig Config;
+
+namespace {
+
+constexpr char kFileName[] = "dov.cfg";
+constexpr char kOpen = '\xAF';   // » in code page 437
+constexpr char kClose = '\xAE';  // «
+
+bool IsTrimmed(unsigned char c) { return c <= 32; }
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsTrimmed(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && IsTrimmed(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return u;
+}
+
+enum class KeyKind { Text, Privileges, Colour };
+
+struct Key {
+  const char* Name;  // upper case, without the blank that must follow it
+  bool NeedsBlank;
+  KeyKind Kind;
+  std::string AppConfig::*Text;
+  std::uint8_t ColorScheme::*Colour;
+};
+
+const Key kKeys[] = {
+    {"MYUSER", true, KeyKind::Text, &AppConfig::User, nullptr},
+    {"MYHOST", true, KeyKind::Text, &AppConfig::Host, nullptr},
+    {"MYPASSWORD", false, KeyKind::Text, &AppConfig::Password, nullptr},
+    {"USERPRIV", true, KeyKind::Privileges, nullptr, nullptr},
+    {"COLORNORMAL", true, KeyKind::Colour, nullptr, &ColorScheme::Normal},
+    {"COLORNORMALHI1", true, KeyKind::Colour, nullptr, &ColorScheme::NormalHi1},
+    {"COLORNORMALHI2", true, KeyKind::Colour, nullptr, &ColorScheme::NormalHi2},
+    {"COLORINVERS", true, KeyKind::Colour, nullptr, &ColorScheme::Invers},
+    {"COLOREDIT", true, KeyKind::Colour, nullptr, &ColorScheme::Edit},
+    {"COLORHELP", true, KeyKind::Colour, nullptr, &ColorScheme::Help},
+    {"COLORHELPHI", true, KeyKind::Colour, nullptr, &ColorScheme::HelpHi},
+    {"COLOREDITWIN", true, KeyKind::Colour, nullptr, &ColorScheme::EditWin},
+    {"COLOREDITWINHI", true, KeyKind::Colour, nullptr, &ColorScheme::EditWinHi},
+    {"COLORERROR", true, KeyKind::Colour, nullptr, &ColorScheme::Error},
+    {"COLORERRORHI", true, KeyKind::Colour, nullptr, &ColorScheme::ErrorHi},
+};
+
+// The privilege keywords, one per Privilege in its order.
+const char* const kPrivilegeWords[PrivilegeCount] = {
+    "SELECT", "INSERT",  "UPDATE", "DELETE", "CREATE",     "DROP",  "RELOAD",
+    "SHUTDOWN", "PROCESS", "FILE", "GRANT",  "REFERENCES", "INDEX", "ALTER",
+};
+
+const Key* MatchKey(const std::string& upper) {
+  for (const Key& k : kKeys) {
+    std::string prefix = k.Name;
+    if (k.NeedsBlank) prefix += ' ';
+    if (upper.compare(0, prefix.size(), prefix) == 0) return &k;
+  }
+  return nullptr;
+}
+
+void WriteLine(std::string_view text) {
+  screen::WriteText(text);
+  screen::WriteText("\r\n");
+}
+
+// A name framed by » and «, as every message shows names.
+std::string Framed(std::string_view text) {
+  std::string s;
+  s += kOpen;
+  s += text;
+  s += kClose;
+  return s;
+}
+
+// The file holds the login password: say so when other users can read or
+// write it, and go on.
+void WarnIfOthersCanAccess(int fd, const std::string& path) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || (st.st_mode & 077) == 0) return;
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  WriteLine("warning: " + Framed(path) + " holds the login password and other users can access it (mode " +
+            mode + "); chmod 600 it");
+}
+
+}  // namespace
+
+std::string CleanConfigLine(std::string_view line) {
+  size_t semicolon = line.find(';');
+  if (semicolon != std::string_view::npos) line = line.substr(0, semicolon);
+  return Trim(line);
+}
+
+bool ParseAttribute(std::string_view text, std::uint8_t& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == text.size()) return false;
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return false;
+    v = v * base + d;
+    if (v > 255) return false;  // also stops any overflow
+  }
+  if (negative && v != 0) return false;
+  value = static_cast<std::uint8_t>(v);
+  return true;
+}
+
+ConfigLineResult ApplyConfigLine(AppConfig& target, std::string_view rawLine, std::string& cleaned,
+                                 std::string& upper) {
+  cleaned = CleanConfigLine(rawLine);
+  upper = Upper(cleaned);
+  if (cleaned.empty()) return ConfigLineResult::Skipped;
+  const Key* key = MatchKey(upper);
+  if (key == nullptr) return ConfigLineResult::Unknown;
+  size_t skip = std::string_view(key->Name).size() + (key->NeedsBlank ? 1 : 0);
+  std::string value = Trim(std::string_view(cleaned).substr(skip));
+  switch (key->Kind) {
+    case KeyKind::Text:
+      target.*(key->Text) = CutText(value);
+      return ConfigLineResult::Applied;
+    case KeyKind::Privileges:
+      for (int p = 0; p < PrivilegeCount; ++p) {
+        target.DefaultUser.Privs[p] = upper.find(kPrivilegeWords[p]) != std::string::npos;
+      }
+      return ConfigLineResult::Applied;
+    case KeyKind::Colour: {
+      std::uint8_t attr = 0;
+      if (!ParseAttribute(value, attr)) return ConfigLineResult::WrongValue;
+      target.Colors.*(key->Colour) = attr;
+      return ConfigLineResult::Applied;
+    }
+  }
+  return ConfigLineResult::Unknown;
+}
+
+std::vector<std::string> SplitConfigLines(std::string_view content) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool pending = false;  // a line has started
+  for (char c : content) {
+    if (c == 26) break;  // Ctrl-Z ends the file
+    if (c == '\r') {
+      pending = true;
+      continue;
+    }
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      pending = false;
+      continue;
+    }
+    pending = true;
+    if (line.size() < MaxTextLength) line += c;
+  }
+  if (pending) lines.push_back(line);
+  return lines;
+}
+
+void ReadConfig() {
+  // The path as the file system spells it (UTF-8), for the cells in CP437.
+  std::string path = platform::ExecutableDir() + kFileName;
+  std::string shownPath = platform::Utf8ToCp437(path);
+  WriteLine("reading " + Framed(shownPath));
+
+  Config = AppConfig{};
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int openError = fd < 0 ? errno : 0;
+  struct stat st {};
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    // A folder opens for reading but is no text file.
+    close(fd);
+    fd = -1;
+    openError = EISDIR;
+  }
+
+  if (fd < 0) {
+    screen::CurrentAttr = 0x0C;
+    WriteLine("cannot open " + Framed(shownPath));
+    screen::CurrentAttr = 0x07;
+    WriteLine(platform::SystemMessage(openError));
+    platform::Beep();
+    platform::ExitProgram(1);
+  }
+  WarnIfOthersCanAccess(fd, shownPath);
+
+  std::string content;
+  char buf[4096];
+  for (;;) {
+    ssize_t got = read(fd, buf, sizeof buf);
+    if (got > 0) {
+      content.append(buf, static_cast<size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  close(fd);
+
+  screen::CurrentAttr = 0x0F;
+  bool error = false;
+  int lineNumber = 0;
+  std::string cleaned, upper;
+  for (const std::string& raw : SplitConfigLines(content)) {
+    ++lineNumber;
+    ConfigLineResult r = ApplyConfigLine(Config, raw, cleaned, upper);
+    if (r == ConfigLineResult::WrongValue) {
+      error = true;
+      break;
+    }
+    if (r == ConfigLineResult::Unknown) {
+      WriteLine("Unknown token: " + Framed(cleaned) + " in file " + Framed(kFileName) + " line " +
+                std::to_string(lineNumber));
+      platform::Beep();
+      WaitForKey();
+    }
+  }
+
+  if (error) {
+    screen::CurrentAttr = 0x0C;
+    WriteLine("Unknown or wrong token line " + std::to_string(lineNumber) + " in file " +
+              Framed(kFileName));
+    screen::CurrentAttr = 0x07;
+    WriteLine(upper);
+    WriteLine("terminating");
+    platform::Beep();
+    platform::ExitProgram(1);
+  }
+  screen::CurrentAttr = 0x07;
+}
+
+}  // namespace app

@@ -1,0 +1,71 @@
+// The settings of dov.cfg: connection values, the template for new users and
+// the eleven screen colours. Read once at start-up, read-only afterwards.
+#pragma once
+
+#include "app/user_record.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+struct ColorScheme {
+  std::uint8_t Normal = 0x1F;     // title bar, background, status bar, the list
+  std::uint8_t NormalHi1 = 0x1E;  // product name in the title bar
+  std::uint8_t Invers = 0x4E;     // cursor bar of the list
+  std::uint8_t NormalHi2 = 0x1A;  // text of the status bar
+  std::uint8_t Edit = 0x0F;       // input fields of the edit dialog
+  std::uint8_t Help = 0x2F;       // help window
+  std::uint8_t HelpHi = 0x2E;     // key names in the help window
+  std::uint8_t EditWin = 0x5F;    // edit dialog window
+  std::uint8_t EditWinHi = 0x5E;  // highlighted texts of the edit dialog
+  std::uint8_t Error = 0x4F;      // error box and delete dialog
+  std::uint8_t ErrorHi = 0x4E;    // message of the error box, delete dialog highlights
+};
+
+struct AppConfig {
+  std::string User;
+  std::string Host;
+  std::string Password;
+  UserRecord DefaultUser;  // only its privileges are ever set
+  ColorScheme Colors;
+};
+
+// The program's settings (owned by the main sequence).
+extern AppConfig Config;
+
+// What one line of the file did.
+enum class ConfigLineResult {
+  Skipped,     // empty once the comment is removed and the line trimmed
+  Applied,     // a key with an acceptable value
+  Unknown,     // no key matches
+  WrongValue,  // a colour key whose value is not a number from 0 to 255
+};
+
+// Removes the comment (from the first ';') and every character of code 32 or
+// less at both ends.
+std::string CleanConfigLine(std::string_view line);
+
+// A colour attribute: decimal, or hexadecimal behind '$', with an optional
+// leading '+' or '-'; false unless the value is a whole number from 0 to 255.
+bool ParseAttribute(std::string_view text, std::uint8_t& value);
+
+// Applies one raw line (without its line end) to Target. Cleaned receives the
+// line as cleaned and Upper its upper-cased copy (both used in messages). A
+// wrong colour value leaves the colour unchanged.
+ConfigLineResult ApplyConfigLine(AppConfig& target, std::string_view rawLine,
+                                 std::string& cleaned, std::string& upper);
+
+// Splits the file's bytes into lines as the reader sees them: a line feed ends
+// a line, carriage returns are dropped wherever they stand, Ctrl-Z ends the
+// file, and only the first 255 characters of a line are kept.
+std::vector<std::string> SplitConfigLines(std::string_view content);
+
+// Reads dov.cfg from the program's folder into Config, writing the progress
+// line and any messages to the console. Ends the program with exit code 1 when
+// the file cannot be opened or holds a wrong colour value.
+void ReadConfig();
+
+}  // namespace app

@@ -1,0 +1,123 @@
+#include "app/program.h"
+
+#include "app/config.h"
+#include "app/main_list.h"
+#include "app/user_table.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "screen/screen.h"
+#include "session/clsMySQL.h"
+
+#include <unistd.h>
+
+namespace app {
+
+std::unique_ptr<clsMySQL::MySQL> Session;
+std::atomic<bool> ClockStopped{true};
+
+namespace {
+
+constexpr int kClockStackSize = 16384;
+screen::ThreadId clockThread{};
+
+void WriteLine(const std::string& text) {
+  screen::WriteText(text);
+  screen::WriteText("\r\n");
+}
+
+// Server texts may hold anything; the report line shows control characters as
+// '?' so that nothing from outside can drive the terminal.
+std::string Printable(const std::string& text) {
+  std::string s = text;
+  for (char& c : s) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = '?';
+  }
+  return s;
+}
+
+}  // namespace
+
+int MainSequence() {
+  platform::StartConsole();
+  screen::InitScreen();
+  ClockStopped = true;
+  UserCount = 0;
+  CurrentData.reset();
+  ReadConfig();
+  if (!ConnectServer()) return 0;
+  LoadUsers();
+  StartClock();
+  MainLoop();
+  StopClock();
+  CleanUp();
+  return 0;
+}
+
+bool ConnectServer() {
+  WriteLine("connecting to mysqld at \xAF" + Config.Host + "\xAE");
+  Session = clsMySQL::MySQL::Create(Config.Host, Config.User, Config.Password);
+  if (!Session) {
+    WriteLine("Unable to open MySQL session.");
+    return false;
+  }
+  WriteLine("connecting to db \xAFmysql\xAE");
+  if (Session->SelectDatabase("mysql")) return true;
+  WriteLine("Cannot connect to database \xAFmysql\xAE");
+  platform::ExitProgram(0);
+}
+
+void StartClock() {
+  if (!ClockStopped) return;
+  ClockStopped = false;
+  clockThread = screen::StartThread(ClockThread, kClockStackSize, nullptr);
+}
+
+void StopClock() {
+  if (ClockStopped) return;
+  ClockStopped = true;
+  screen::WaitThread(clockThread);
+}
+
+void CleanUp() {
+  ReleaseUsers();
+  CurrentData.reset();
+  Session.reset();
+  screen::CloseAllWindows();
+  screen::CurrentAttr = 0x07;
+  screen::ClearWindow();
+}
+
+void WaitForKey() {
+  if (!platform::InputIsTerminal()) return;
+  while (screen::KeyAvailable()) screen::GetKey();
+  while (!screen::KeyAvailable()) platform::SleepMs(30);
+  while (screen::KeyAvailable()) screen::GetKey();
+}
+
+void ErrorBox(const std::string& message) {
+  const ColorScheme& colors = Config.Colors;
+  std::string text = CutText(message);
+  int width = 36;
+  if (text.size() > 36) width = static_cast<int>(text.size()) + 3;
+  screen::OpenCenteredWindow(width, 4, 0, colors.Error, "[Error]");
+  screen::WriteAt(2, 1, text, colors.ErrorHi);
+  screen::WriteCentered(3, "Press any key to continue", colors.Error);
+  platform::Beep();
+  WaitForKey();
+  screen::CloseWindow();
+}
+
+void ReportFatal(const std::string& className, const std::string& message) {
+  platform::RestoreConsole();
+  std::string line = className + ": " + Printable(message) + "\n";
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = write(STDOUT_FILENO, line.data() + done, line.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  platform::ExitProgram(1);
+}
+
+}  // namespace app

@@ -1,0 +1,54 @@
+// The program's frame: its shared state, the main sequence and its steps,
+// and the two small dialogs every part uses (WaitForKey, ErrorBox).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace clsMySQL {
+class MySQL;
+class MySQLData;
+}  // namespace clsMySQL
+
+namespace app {
+
+// The one session with the server: created by ConnectServer, destroyed by
+// CleanUp. Null before and after.
+extern std::unique_ptr<clsMySQL::MySQL> Session;
+
+// True while no clock thread is wanted. Written by the main thread only, polled
+// by the clock thread.
+extern std::atomic<bool> ClockStopped;
+
+// The whole run: console, configuration, connection, user table, main list,
+// shut-down. Returns the exit code. Exceptions are not caught here.
+int MainSequence();
+
+// Opens Session with the configured host, user and password and makes
+// database `mysql` current. False when the session cannot be opened. Ends the
+// program with exit code 0 when `mysql` cannot be made current.
+bool ConnectServer();
+
+// Starts the clock thread unless it runs; stops it and waits for its end.
+void StartClock();
+void StopClock();
+
+// Releases the user table, the current result and the session, closes every
+// window and clears the screen in light grey on black.
+void CleanUp();
+
+// Waits for one key, discarding keys typed before and with it. Returns at
+// once when standard input is not a terminal.
+void WaitForKey();
+
+// Shows Message (at most 255 characters) in a centred "[Error]" window with a
+// beep until a key is pressed, then restores the screen beneath.
+void ErrorBox(const std::string& message);
+
+// The top-level handler: reports an exception that reached the top (its class
+// name and message on a line of its own below what the screen shows, the
+// terminal restored) and ends the process with exit code 1.
+[[noreturn]] void ReportFatal(const std::string& className, const std::string& message);
+
+}  // namespace app

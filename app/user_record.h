@@ -1,0 +1,32 @@
+// One account as the program keeps it: a row of the server's table `user`.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace app {
+
+// The fourteen global privileges, in the column order of the table.
+enum Privilege {
+  Select, Insert, Update, Delete, Create, Drop, Reload,
+  Shutdown, Process, File, Grant, References, Index, Alter,
+};
+inline constexpr int PrivilegeCount = 14;
+
+// Texts are code page 437 bytes, at most 255 of them.
+inline constexpr std::size_t MaxTextLength = 255;
+
+struct UserRecord {
+  std::string Host;
+  std::string User;
+  std::string Password;  // the column's text as the server returns it
+  std::array<bool, PrivilegeCount> Privs{};
+};
+
+// The first MaxTextLength bytes of Text.
+inline std::string CutText(std::string text) {
+  if (text.size() > MaxTextLength) text.resize(MaxTextLength);
+  return text;
+}
+
+}  // namespace app

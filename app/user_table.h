@@ -1,0 +1,47 @@
+// The accounts in memory: a copy of the server's table `user`, loaded at
+// start-up and after every save, in the server's user-then-host order.
+#pragma once
+
+#include "app/user_record.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace clsMySQL {
+class MySQLData;
+}
+
+namespace app {
+
+// Capacity of the table: 999 users, not 1000.
+inline constexpr int MaxUsers = 999;
+
+// Slots 1 to UserCount hold a record each; slot 0 and the slots above
+// UserCount hold none. Slot numbers are how the dialogs name a user.
+extern std::array<std::unique_ptr<UserRecord>, MaxUsers + 1> Users;
+extern int UserCount;
+
+// The rows of the last statement that returned rows, or null.
+extern std::unique_ptr<clsMySQL::MySQLData> CurrentData;
+
+// Sends "select * from user order by user,host" and refills the table from
+// its rows (the first 999). Server errors raise the session's exceptions.
+void LoadUsers();
+
+// Replaces CurrentData by the rows of the statement just executed.
+void TakeResult();
+
+// Releases every record, last to first; UserCount becomes 0.
+void ReleaseUsers();
+
+// True exactly for the one-character text "Y".
+bool IsYes(const std::string& text);
+
+// "Y" for true, "N" for false.
+std::string YesNo(bool flag);
+
+// The column of each privilege in the table `user`, in Privilege order.
+extern const char* const PrivilegeColumns[PrivilegeCount];
+
+}  // namespace app

@@ -1,0 +1,187 @@
+// The configuration file's lines: what each one sets, and how the file is cut
+// into lines.
+#include "app/config.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace app {
+namespace {
+
+using R = ConfigLineResult;
+
+struct LineCase {
+  const char* Name;
+  std::vector<std::string> Lines;  // applied in order to a fresh configuration
+  R LastResult;
+  std::function<void(const AppConfig&)> Check;
+};
+
+std::string PrivString(const AppConfig& c) {
+  std::string s;
+  for (bool b : c.DefaultUser.Privs) s += b ? 'Y' : 'N';
+  return s;
+}
+
+const std::vector<LineCase> kLineCases = {
+    {"key case and comment and trimming", {"myuser  Admin  ; the account"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.User, "Admin"); }},
+    {"host keeps its case", {"MyHost DB1.Example.com"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Host, "DB1.Example.com"); }},
+    {"key alone is unknown", {"MYUSER"}, R::Unknown,
+     [](const AppConfig& c) { EXPECT_EQ(c.User, ""); }},
+    {"key with trailing blanks only is unknown", {"MYUSER   "}, R::Unknown, nullptr},
+    {"tab after the key is not the blank", {"MYUSER\troot"}, R::Unknown,
+     [](const AppConfig& c) { EXPECT_EQ(c.User, ""); }},
+    {"password key alone sets empty", {"MYPASSWORD x", "MYPASSWORD"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Password, ""); }},
+    {"password directly behind the key", {"MYPASSWORDsecret"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Password, "secret"); }},
+    {"password after a tab", {"mypassword\tse cret  "}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Password, "se cret"); }},
+    {"password cut at the semicolon", {"MYPASSWORD ab;cd"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Password, "ab"); }},
+    {"last occurrence wins", {"MYHOST a", "MYHOST b"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Host, "b"); }},
+    {"control characters trimmed at both ends", {"\x01\x02 MYHOST h1\x7f\x1f\x03"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Host, "h1\x7f"); }},
+    {"comment only", {"   ; nothing here"}, R::Skipped, nullptr},
+    {"empty line", {""}, R::Skipped, nullptr},
+    {"blanks and control characters only", {" \t\x01\x1f "}, R::Skipped, nullptr},
+    {"unknown key", {"FOO bar"}, R::Unknown, nullptr},
+    {"privileges from keywords", {"USERPRIV select, insert, update, delete"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(PrivString(c), "YYYYNNNNNNNNNN"); }},
+    {"privileges set anew by each line", {"USERPRIV select alter", "USERPRIV create,drop"},
+     R::Applied, [](const AppConfig& c) { EXPECT_EQ(PrivString(c), "NNNNYYNNNNNNNN"); }},
+    {"privilege keywords as substrings, any case, no separators",
+     {"userpriv grants,Shutdownreferences/filex"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(PrivString(c), "NNNNNNNYNYYYNN"); }},
+    {"privileges all fourteen",
+     {"USERPRIV SELECT INSERT UPDATE DELETE CREATE DROP RELOAD SHUTDOWN PROCESS FILE GRANT "
+      "REFERENCES INDEX ALTER"},
+     R::Applied, [](const AppConfig& c) { EXPECT_EQ(PrivString(c), "YYYYYYYYYYYYYY"); }},
+    {"privileges none", {"USERPRIV select", "USERPRIV nothing"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(PrivString(c), "NNNNNNNNNNNNNN"); }},
+    {"privilege key alone is unknown", {"USERPRIV"}, R::Unknown, nullptr},
+    {"colour in hexadecimal", {"COLORHELP $2f"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Colors.Help, 47); }},
+    {"colour with a comment", {"COLORINVERS $70 ; black on light grey"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Colors.Invers, 112); }},
+    {"colour key in any case", {"ColorNormalHi1 7"}, R::Applied,
+     [](const AppConfig& c) {
+       EXPECT_EQ(c.Colors.NormalHi1, 7);
+       EXPECT_EQ(c.Colors.Normal, 0x1F);
+     }},
+    {"colour key alone is unknown, not wrong", {"COLORHELP"}, R::Unknown, nullptr},
+    {"colour with C hex prefix is wrong", {"COLORHELP 0x2F"}, R::WrongValue,
+     [](const AppConfig& c) { EXPECT_EQ(c.Colors.Help, 0x2F); }},
+    {"colour 256 is wrong", {"COLORHELP 256"}, R::WrongValue, nullptr},
+    {"colour -1 is wrong", {"COLORHELP -1"}, R::WrongValue, nullptr},
+    {"wrong colour leaves the colour", {"COLOREDIT 1", "COLOREDIT x"}, R::WrongValue,
+     [](const AppConfig& c) { EXPECT_EQ(c.Colors.Edit, 1); }},
+};
+
+TEST(ConfigLine, EachLineHasItsEffect) {
+  for (const LineCase& tc : kLineCases) {
+    SCOPED_TRACE(tc.Name);
+    AppConfig c;
+    std::string cleaned, upper;
+    R last = R::Skipped;
+    for (const std::string& line : tc.Lines) last = ApplyConfigLine(c, line, cleaned, upper);
+    EXPECT_EQ(last, tc.LastResult);
+    if (tc.Check) tc.Check(c);
+  }
+}
+
+TEST(ConfigLine, MessagesGetTheLineAsWrittenAndUpperCased) {
+  AppConfig c;
+  std::string cleaned, upper;
+  EXPECT_EQ(ApplyConfigLine(c, "  Foo Bar ; x", cleaned, upper), R::Unknown);
+  EXPECT_EQ(cleaned, "Foo Bar");
+  EXPECT_EQ(upper, "FOO BAR");
+  EXPECT_EQ(ApplyConfigLine(c, "colorhelp $zz", cleaned, upper), R::WrongValue);
+  EXPECT_EQ(upper, "COLORHELP $ZZ");
+}
+
+TEST(ConfigAttribute, AcceptsExactlyZeroTo255) {
+  struct Case {
+    const char* Text;
+    bool Ok;
+    int Value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},       {"255", true, 255},  {"00255", true, 255}, {"+31", true, 31},
+      {"-0", true, 0},      {"$0", true, 0},     {"$ff", true, 255},   {"$FF", true, 255},
+      {"$2f", true, 47},    {"+$10", true, 16},  {"256", false, 0},    {"-1", false, 0},
+      {"$100", false, 0},   {"-$10", false, 0},  {"0x2F", false, 0},   {"", false, 0},
+      {"+", false, 0},      {"$", false, 0},     {"1 2", false, 0},    {"12a", false, 0},
+      {"$g", false, 0},     {"99999999999999999999", false, 0},        {" 1", false, 0},
+      {"++1", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    std::uint8_t v = 77;
+    EXPECT_EQ(ParseAttribute(c.Text, v), c.Ok);
+    if (c.Ok) {
+      EXPECT_EQ(v, c.Value);
+    }
+  }
+}
+
+TEST(ConfigFile, LinesEndAtLineFeedsCarriageReturnsVanishCtrlZEnds) {
+  struct Case {
+    const char* Name;
+    std::string Content;
+    std::vector<std::string> Lines;
+  };
+  const Case cases[] = {
+      {"empty file", "", {}},
+      {"CR LF endings", "a\r\nb\r\n", {"a", "b"}},
+      {"no final line feed", "a\nb", {"a", "b"}},
+      {"CR inside a line is dropped", "a\rb\n", {"ab"}},
+      {"CR alone at the end", "a\n\r", {"a", ""}},
+      {"blank lines count", "a\n\nb\n", {"a", "", "b"}},
+      {"Ctrl-Z ends the file", "a\nb\x1a" "c\nd\n", {"a", "b"}},
+      {"Ctrl-Z at a line start", "a\n\x1a" "b\n", {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(SplitConfigLines(c.Content), c.Lines);
+  }
+}
+
+TEST(ConfigFile, OnlyTheFirst255CharactersOfALineCount) {
+  std::string longLine = "MYHOST " + std::string(300, 'h');
+  auto lines = SplitConfigLines(longLine + "\nMYUSER u\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 255u);
+  AppConfig c;
+  std::string cleaned, upper;
+  EXPECT_EQ(ApplyConfigLine(c, lines[0], cleaned, upper), R::Applied);
+  EXPECT_EQ(c.Host, std::string(248, 'h'));
+  EXPECT_EQ(ApplyConfigLine(c, lines[1], cleaned, upper), R::Applied);
+  EXPECT_EQ(c.User, "u");
+}
+
+TEST(ConfigFile, DefaultsWhenNothingIsSet) {
+  AppConfig c;
+  EXPECT_EQ(c.Colors.Normal, 31);
+  EXPECT_EQ(c.Colors.NormalHi1, 30);
+  EXPECT_EQ(c.Colors.NormalHi2, 26);
+  EXPECT_EQ(c.Colors.Invers, 78);
+  EXPECT_EQ(c.Colors.Edit, 15);
+  EXPECT_EQ(c.Colors.Help, 47);
+  EXPECT_EQ(c.Colors.HelpHi, 46);
+  EXPECT_EQ(c.Colors.EditWin, 95);
+  EXPECT_EQ(c.Colors.EditWinHi, 94);
+  EXPECT_EQ(c.Colors.Error, 79);
+  EXPECT_EQ(c.Colors.ErrorHi, 78);
+  EXPECT_EQ(PrivString(c), "NNNNNNNNNNNNNN");
+  EXPECT_TRUE(c.User.empty() && c.Host.empty() && c.Password.empty());
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,166 @@
+// The program started as a real process (standard input and output are
+// pipes): the configuration file's failure paths with their exact texts and
+// exit codes, and the start-up paths up to the connection.
+#include "tests/support/process.h"
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+namespace {
+
+using testsupport::ProcessResult;
+using testsupport::TempDir;
+
+// » and « as the terminal shows them.
+const std::string L = "\u00bb";
+const std::string R = "\u00ab";
+
+struct ProgramRun {
+  TempDir Dir;
+  std::string Program;
+  ProgramRun() : Program(testsupport::CopyProgramTo(Dir.Path())) {}
+  std::string Cfg() const { return Dir.Path() + "/dov.cfg"; }
+  void WriteCfg(const std::string& content, mode_t mode = 0600) const {
+    Dir.WriteFile("dov.cfg", content);
+    chmod(Cfg().c_str(), mode);
+  }
+  ProcessResult Start(std::map<std::string, std::optional<std::string>> env = {}) const {
+    // Nothing of the caller's environment may reach the connection.
+    for (const char* v : {"MYSQL_PWD", "MYSQL_HOST", "MYSQL_TCP_PORT", "MYSQL_UNIX_PORT"}) {
+      env.emplace(v, std::nullopt);
+    }
+    // Run from another folder: the file is found beside the program.
+    return testsupport::RunProcess({Program}, env, "", "/", 60);
+  }
+};
+
+TEST(StartupProcess, MissingFileEndsWithTheSystemsMessage) {
+  ProgramRun run;
+  ProcessResult r = run.Start();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
+                       "cannot open " + L + run.Cfg() + R + "\n" +
+                       "No such file or directory\n");
+}
+
+TEST(StartupProcess, FolderInPlaceOfTheFileCannotBeOpened) {
+  ProgramRun run;
+  ASSERT_EQ(mkdir(run.Cfg().c_str(), 0755), 0);
+  ProcessResult r = run.Start();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
+                       "cannot open " + L + run.Cfg() + R + "\n" +
+                       "Is a directory\n");
+}
+
+TEST(StartupProcess, WrongColourStopsReadingAndEnds) {
+  const struct {
+    const char* Line;
+    const char* Upper;
+  } cases[] = {
+      {"colorhelp 0x2F ; hex the C way", "COLORHELP 0X2F"},
+      {"COLORHELP 256", "COLORHELP 256"},
+      {"COLORHELP -1", "COLORHELP -1"},
+      {"ColorError red", "COLORERROR RED"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    ProgramRun run;
+    run.WriteCfg(std::string("; first line\nMYHOST 127.0.0.2\n") + c.Line +
+                 "\nFOO never read\n");
+    ProcessResult r = run.Start();
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
+                         "Unknown or wrong token line 3 in file " + L + "dov.cfg" + R + "\n" +
+                         c.Upper + "\n" + "terminating\n");
+  }
+}
+
+// An unknown line is reported and skipped (the wait for a key returns at once
+// without a terminal); reading goes on, and the program goes on to connect.
+TEST(StartupProcess, UnknownTokensAreReportedAndReadingGoesOn) {
+  ProgramRun run;
+  run.WriteCfg("MYUSER\n  Foo Bar ; comment\nMYUSER\tx\nMYHOST 127.0.0.2\nmyuser dov\n");
+  ProcessResult r = run.Start();
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
+                       "Unknown token: " + L + "MYUSER" + R + " in file " + L + "dov.cfg" + R +
+                       " line 1\n" +
+                       "Unknown token: " + L + "Foo Bar" + R + " in file " + L + "dov.cfg" + R +
+                       " line 2\n" +
+                       // A tab is no control code on the screen: it shows its glyph.
+                       "Unknown token: " + L + "MYUSER\u25cbx" + R + " in file " + L + "dov.cfg" + R +
+                       " line 3\n" +
+                       "connecting to mysqld at " + L + "127.0.0.2" + R + "\n" +
+                       "Unable to open MySQL session.\n");
+}
+
+TEST(StartupProcess, FileOthersCanReadIsWarnedAbout) {
+  for (mode_t mode : {0644, 0604, 0620, 0600, 0400}) {
+    SCOPED_TRACE(mode);
+    ProgramRun run;
+    run.WriteCfg("MYHOST 127.0.0.2\n", mode);
+    ProcessResult r = run.Start();
+    char octal[8];
+    snprintf(octal, sizeof octal, "%04o", mode);
+    std::string warning = "warning: " + L + run.Cfg() + R +
+                          " holds the login password and other users can access it (mode " +
+                          octal + "); chmod 600 it\n";
+    bool expected = (mode & 077) != 0;
+    EXPECT_EQ(r.Out.find(warning) != std::string::npos, expected) << r.Out;
+    EXPECT_EQ(r.ExitCode, 0);
+  }
+}
+
+TEST(StartupProcess, UnreachableHostGivesTwoLinesAndExitCodeZero) {
+  ProgramRun run;
+  run.WriteCfg("MYHOST 127.0.0.2\nMYUSER dov\n");
+  ProcessResult r = run.Start({{"MYSQL_TCP_PORT", "1"}});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
+                       "connecting to mysqld at " + L + "127.0.0.2" + R + "\n" +
+                       "Unable to open MySQL session.\n");
+}
+
+// An empty host is shown empty and reaches the server's local socket; the
+// accounts are loaded.
+TEST(StartupProcess, EmptyHostUsesTheLocalSocketAndLoadsTheAccounts) {
+  const testsupport::Sandbox& server = testsupport::LegacyServer();
+  ProgramRun run;
+  run.WriteCfg("; no host: the local socket\nMYUSER dov\nMYPASSWORD\n");
+  size_t logBefore = testsupport::GeneralLog(server).size();
+  ProcessResult r = run.Start({{"MYSQL_UNIX_PORT", server.Socket}});
+  EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Out.substr(0, r.Out.find("connecting to db")),
+            "reading " + L + run.Cfg() + R + "\n" + "connecting to mysqld at " + L + R + "\n");
+  EXPECT_NE(r.Out.find("connecting to db " + L + "mysql" + R + "\n"), std::string::npos);
+  std::string log = testsupport::GeneralLog(server).substr(logBefore);
+  EXPECT_NE(log.find("Connect\tdov@localhost on  using Socket"), std::string::npos) << log;
+  EXPECT_NE(log.find("Init DB\tmysql"), std::string::npos) << log;
+  EXPECT_NE(log.find("Query\tselect * from user order by user,host"), std::string::npos) << log;
+}
+
+// A server error raised while the program runs ends it with the exception's
+// class and message and exit code 1.
+TEST(StartupProcess, ServerErrorEndsWithClassAndMessage) {
+  const testsupport::Sandbox& server = testsupport::ModernServer();
+  testsupport::RunSql(server,
+                      "drop user if exists 'nouser'@'127.0.0.1';"
+                      "create user 'nouser'@'127.0.0.1' identified via mysql_native_password "
+                      "using ''");
+  ProgramRun run;
+  run.WriteCfg("MYHOST 127.0.0.1\nMYUSER nouser\n");
+  ProcessResult r = run.Start({{"MYSQL_TCP_PORT", std::to_string(server.Port)}});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Out.find("connecting to db " + L + "mysql" + R + "\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("EMySQL: MySQL:1044 Access denied for user 'nouser'@'127.0.0.1' to "
+                       "database 'mysql'\n"),
+            std::string::npos)
+      << r.Out;
+  testsupport::RunSql(server, "drop user 'nouser'@'127.0.0.1'");
+}
+
+}  // namespace
