@@ -1,0 +1,245 @@
+#include "tests/protocol/fake_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+namespace fake {
+namespace {
+
+constexpr int kReadTimeoutMs = 10000;
+
+bool WaitReadable(int socket, int timeoutMs) {
+  pollfd p{socket, POLLIN, 0};
+  for (;;) {
+    int rc = ::poll(&p, 1, timeoutMs);
+    if (rc < 0 && errno == EINTR) continue;
+    return rc > 0;
+  }
+}
+
+std::string Le(std::uint64_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+}  // namespace
+
+void Peer::SendRaw(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(socket_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the client went away; the script goes on regardless
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void Peer::Send(std::uint8_t sequence, const std::string& payload) {
+  SendRaw(Frame(sequence, payload));
+}
+
+bool Peer::ReadExactly(char* data, std::size_t count) {
+  while (count > 0) {
+    if (!WaitReadable(socket_, kReadTimeoutMs)) return false;
+    ssize_t n = ::recv(socket_, data, count, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::optional<Packet> Peer::Read() {
+  unsigned char header[4];
+  if (!ReadExactly(reinterpret_cast<char*>(header), 4)) return std::nullopt;
+  const std::size_t length = header[0] | header[1] << 8 | header[2] << 16;
+  Packet packet;
+  packet.Sequence = header[3];
+  packet.Payload.resize(length);
+  if (length > 0 && !ReadExactly(packet.Payload.data(), length)) return std::nullopt;
+  record_(packet);
+  return packet;
+}
+
+void Peer::WaitForClose() {
+  while (Read()) {
+  }
+}
+
+void Peer::Close() {
+  if (socket_ < 0) return;
+  ::shutdown(socket_, SHUT_RDWR);
+  ::close(socket_);
+  socket_ = -1;
+}
+
+void Peer::Reset() {
+  if (socket_ < 0) return;
+  linger abort{1, 0};
+  ::setsockopt(socket_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  ::close(socket_);
+  socket_ = -1;
+}
+
+Server::Server(Script script) : script_(std::move(script)) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) throw std::runtime_error("fake server: socket failed");
+  int on = 1;
+  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener_, 16) != 0) {
+    throw std::runtime_error("fake server: cannot listen on the loopback address");
+  }
+  socklen_t size = sizeof address;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Run(); });
+}
+
+Server::Server(Script script, const std::string& unixPath)
+    : script_(std::move(script)), unixPath_(unixPath) {
+  listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) throw std::runtime_error("fake server: socket failed");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (unixPath.size() >= sizeof address.sun_path) throw std::runtime_error("fake server: path too long");
+  std::memcpy(address.sun_path, unixPath.c_str(), unixPath.size() + 1);
+  ::unlink(unixPath.c_str());
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener_, 16) != 0) {
+    throw std::runtime_error("fake server: cannot listen on " + unixPath);
+  }
+  thread_ = std::thread([this] { Run(); });
+}
+
+Server::~Server() {
+  stop_ = true;
+  thread_.join();
+  ::close(listener_);
+  if (!unixPath_.empty()) ::unlink(unixPath_.c_str());
+}
+
+std::vector<Packet> Server::Received() const {
+  for (int waited = 0; finished_ < connections_ && waited < kReadTimeoutMs; waited += 5) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_;
+}
+
+void Server::Run() {
+  while (!stop_) {
+    if (!WaitReadable(listener_, 20)) continue;
+    int s = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (s < 0) continue;
+    Peer peer(s, connections_++, [this](const Packet& p) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      received_.push_back(p);
+    });
+    script_(peer);
+    peer.Close();
+    ++finished_;
+  }
+}
+
+std::string CodedLength(std::uint64_t value) {
+  if (value < 251) return std::string(1, static_cast<char>(value));
+  if (value < 0x10000) return "\xFC" + Le(value, 2);
+  if (value < 0x1000000) return "\xFD" + Le(value, 3);
+  return "\xFE" + Le(value, 8);
+}
+
+std::string CodedString(const std::string& text) { return CodedLength(text.size()) + text; }
+
+std::string Greeting(int protocolVersion, const std::string& seed,
+                     std::optional<std::uint16_t> capabilities, const std::string& version,
+                     std::uint32_t threadId) {
+  std::string g(1, static_cast<char>(protocolVersion));
+  g += version;
+  g += '\0';
+  g += Le(threadId, 4);
+  g += seed;
+  g += '\0';
+  if (capabilities) g += Le(*capabilities, 2);
+  return g;
+}
+
+std::string Ok(std::uint64_t affectedRows, std::uint64_t insertId, const std::string& info) {
+  std::string ok(1, '\0');
+  ok += CodedLength(affectedRows);
+  ok += CodedLength(insertId);
+  if (!info.empty()) ok += CodedString(info);
+  return ok;
+}
+
+std::string Error(std::uint16_t number, const std::string& text) {
+  return "\xFF" + Le(number, 2) + text;
+}
+
+std::string OldError(const std::string& text) { return "\xFF" + text; }
+
+std::string ResultHeader(std::uint64_t columns) { return CodedLength(columns); }
+
+std::string Field(const std::string& table, const std::string& name, std::uint32_t width,
+                  std::uint8_t type, std::uint16_t flags, std::uint8_t decimals, bool longFlags) {
+  std::string f = CodedString(table) + CodedString(name);
+  f += CodedString(Le(width, 3));
+  f += CodedString(std::string(1, static_cast<char>(type)));
+  if (longFlags) {
+    f += CodedString(Le(flags, 2) + std::string(1, static_cast<char>(decimals)));
+  } else {
+    f += CodedString(std::string(1, static_cast<char>(flags)) +
+                     std::string(1, static_cast<char>(decimals)));
+  }
+  return f;
+}
+
+std::string Row(const std::vector<std::optional<std::string>>& values) {
+  std::string r;
+  for (const auto& v : values) r += v ? CodedString(*v) : std::string("\xFB");
+  return r;
+}
+
+std::string End() { return std::string("\xFE"); }
+
+std::string Frame(std::uint8_t sequence, const std::string& payload) {
+  return Le(payload.size(), 3) + static_cast<char>(sequence) + payload;
+}
+
+void AcceptLogin(Peer& peer, int protocolVersion) {
+  peer.Send(0, Greeting(protocolVersion));
+  if (peer.Read()) peer.Send(2, Ok());
+}
+
+std::optional<Packet> ReplyTo(Peer& peer, const std::string& payload) {
+  std::optional<Packet> command = peer.Read();
+  if (command) peer.Send(1, payload);
+  return command;
+}
+
+void SendResult(Peer& peer, const std::vector<std::string>& names,
+                const std::vector<std::vector<std::optional<std::string>>>& rows) {
+  std::uint8_t seq = 1;
+  peer.Send(seq++, ResultHeader(names.size()));
+  for (const std::string& name : names) peer.Send(seq++, Field("t", name));
+  peer.Send(seq++, End());
+  for (const auto& row : rows) peer.Send(seq++, Row(row));
+  peer.Send(seq++, End());
+}
+
+}  // namespace fake
