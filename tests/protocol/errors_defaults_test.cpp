@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoginNameCase{"NoneSet", nullptr, nullptr, nullptr, "ODCB"},
                     LoginNameCase{"CutTo16", "abcdefghijklmnopqrst", nullptr, nullptr,
                                   "abcdefghijklmnop"}),
-    [](const testing::TestParamInfo<LoginNameCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LoginNameCase>& p) { return std::string(p.param.name); });
 
 TEST(Defaults, MysqlTcpPortSetsTheDefaultPortOfEveryLaterConnection) {
   fake::Server server([](fake::Peer& peer) {
