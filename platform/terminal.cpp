@@ -27,6 +27,8 @@ constexpr char kCancel[] = "\x18";
 
 // Fixed-size byte strings, filled before any handler can run.
 struct Bytes {
+  Bytes() = default;
+  explicit Bytes(std::string_view s) { Set(s); }
   char Data[96];
   std::size_t Length = 0;
   void Set(std::string_view s) {
@@ -49,7 +51,7 @@ struct State {
   termios Raw{};
   Bytes On;          // keyboard modes on
   Bytes Off;         // keyboard modes off
-  Bytes StyleReset;  // the terminal's own cursor style
+  Bytes StyleReset{kStyleReset};  // the terminal's own cursor style
   Bytes Bottom;      // the cursor to the start of the screen's last row
 };
 

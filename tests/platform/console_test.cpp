@@ -1,0 +1,199 @@
+// The console services on a (captured) terminal: line output, the switch to
+// the full screen, when the terminal is brought in step, the beep's place
+// in the stream, and the way out.
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+#include "platform/console_testing.h"
+#include "platform/keyboard.h"
+#include "tests/platform/mini_terminal.h"
+
+namespace platform {
+namespace {
+
+// A console of 80 x 25 writing into Written (from any thread).
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(true); }
+  void TearDown() override { ResetConsoleForTesting(TestConsole{}); }
+
+  void Reset(bool terminal, int width = 80, int height = 25) {
+    TestConsole setup;
+    setup.Width = width;
+    setup.Height = height;
+    setup.Terminal = terminal;
+    setup.Output = [this](std::string_view bytes) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      written_.append(bytes);
+      ++writes_;
+    };
+    ResetConsoleForTesting(setup);
+    Take();
+  }
+
+  // What was written since the last call, and how many writes.
+  std::string Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string out = std::move(written_);
+    written_.clear();
+    lastWrites_ = writes_;
+    writes_ = 0;
+    return out;
+  }
+  int Writes() const { return lastWrites_; }
+
+  std::mutex mutex_;
+  std::string written_;
+  int writes_ = 0;
+  int lastWrites_ = 0;
+};
+
+const std::string kFullScreenStart = "\x1b[0m\x1b[25H" + std::string(25, '\n');
+
+TEST_F(ConsoleTest, LineOutputScrollsAsConsoleLines) {
+  WriteText("reading \xAF/etc/dov.cfg\xAE\r\n", 0x07);
+  EXPECT_EQ(Take(), "reading \xc2\xbb/etc/dov.cfg\xc2\xab\r\n");  // at once, as UTF-8
+  WriteText("cannot open\r\n", 0x0C);
+  // Colours around the text only; the start colour is the terminal's own.
+  EXPECT_EQ(Take(), "\x1b[91;49mcannot open\x1b[0m\r\n");
+  WriteText("white\a", 0x0F);
+  EXPECT_EQ(Take(), "\x1b[97;49mwhite\a\x1b[0m");
+  // The buffer follows along, so reading back works.
+  EXPECT_EQ(ReadChars(1, 1, 22), "reading \xAF/etc/dov.cfg\xAE");
+  EXPECT_EQ(ReadCell(1, 2).Attr, 0x0C);
+  EXPECT_EQ(CursorColumn(), 6);
+  EXPECT_EQ(CursorRow(), 3);
+}
+
+TEST_F(ConsoleTest, LineOutputToAPipeIsPlainText) {
+  Reset(false);
+  WriteText("reading \xAFx\xAE\r\n", 0x07);
+  WriteText("red\r\n", 0x0C);
+  Beep();
+  WriteText("\atail", 0x07);
+  EXPECT_EQ(Take(), "reading \xc2\xbbx\xc2\xab\nred\ntail");
+  RestoreConsole();
+  EXPECT_EQ(Take(), "\n");  // the last line is ended
+}
+
+TEST_F(ConsoleTest, FullScreenStartsWithTheFirstDrawingAndShowsAtTheNextWait) {
+  WriteText("connecting\r\n", 0x07);
+  Take();
+  WriteCells(1, 25, "status", 0x1F);
+  EXPECT_EQ(Take(), "");  // nothing yet: the program has not waited
+  EXPECT_FALSE(KeyAvailable());  // waiting for keys shows the screen
+  std::string out = Take();
+  EXPECT_EQ(Writes(), 1);  // in one write
+  ASSERT_EQ(out.rfind(kFullScreenStart, 0), 0u) << "the old contents go to the scrollback first";
+  testsupport::MiniTerminal t(80, 25);
+  t.Feed(out.substr(kFullScreenStart.size()));
+  EXPECT_EQ(t.Row(1).substr(0, 10), "connecting");  // the line output is part of the screen
+  EXPECT_EQ(t.Row(25).substr(0, 6), "status");
+  EXPECT_EQ(t.At(1, 25).Bg, 44);
+  // Nothing changed: the next wait writes nothing.
+  EXPECT_FALSE(KeyAvailable());
+  EXPECT_EQ(Take(), "");
+}
+
+TEST_F(ConsoleTest, PipeOutputShowsNoFullScreen) {
+  Reset(false);
+  WriteCells(1, 1, "cells", 0x1F);
+  SetCursor(false, CursorShape{});
+  FlushConsole();
+  Beep();
+  RestoreConsole();
+  EXPECT_EQ(Take(), "");
+}
+
+TEST_F(ConsoleTest, AWriteFromAnotherThreadIsShownAtOnceAndLeavesTheCursor) {
+  WriteCells(1, 1, "title", 0x1F);
+  MoveCursor(10, 5);
+  FlushConsole();
+  testsupport::MiniTerminal t(80, 25);
+  t.Feed(Take().substr(kFullScreenStart.size()));
+  WriteCells(1, 2, "main", 0x1F);  // the main thread's drawing waits
+  EXPECT_EQ(Take(), "");
+  std::thread clock([] { WriteCells(72, 1, "09:05", 0x1F); });
+  clock.join();
+  t.Feed(Take());
+  EXPECT_EQ(t.Row(1).substr(71, 5), "09:05");
+  EXPECT_EQ(t.Row(2).substr(0, 4), "main");  // what was pending went with it
+  EXPECT_EQ(t.CursorX(), 10);
+  EXPECT_EQ(t.CursorY(), 5);
+  EXPECT_TRUE(t.CursorVisible());
+}
+
+TEST_F(ConsoleTest, BeepComesAfterTheDrawingBeforeIt) {
+  WriteCells(1, 1, "x", 0x1F);
+  FlushConsole();
+  Take();
+  WriteCells(5, 5, "box", 0x4F);
+  Beep();
+  std::string out = Take();
+  EXPECT_EQ(Writes(), 1);
+  ASSERT_NE(out.find("box"), std::string::npos);
+  EXPECT_EQ(out.back(), '\a');
+  // A bell inside a text: what was written before it is shown before it.
+  WriteText("ab\acd", 0x07);
+  out = Take();
+  EXPECT_NE(out.find("ab"), std::string::npos);
+  EXPECT_EQ(out.back(), '\a');
+  EXPECT_EQ(out.find("cd"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, RestoreLandsBelowWhatTheScreenShows) {
+  struct Case {
+    const char* Name;
+    int LastRow;           // the last row with something on it (0: none)
+    std::string Landing;   // where the terminal cursor goes
+  } cases[] = {
+      {"cleared screen", 0, "\x1b[1H"},
+      {"text down to row 7", 7, "\x1b[8H"},
+      {"full screen", 25, "\x1b[25H\r\n"},
+  };
+  for (const Case& c : cases) {
+    Reset(true);
+    SetTextWindow(1, 1, 80, 25);
+    ClearWindow(0x07);
+    if (c.LastRow > 0) WriteCells(3, c.LastRow, "text", 0x07);
+    SetCursor(true, CursorShape{-80, -90});
+    RestoreConsole();
+    std::string out = Take();
+    ASSERT_GE(out.size(), c.Landing.size()) << c.Name;
+    EXPECT_EQ(out.substr(out.size() - c.Landing.size()), c.Landing) << c.Name;
+    EXPECT_NE(out.find("\x1b[0m\x1b[?25h\x1b[0 q"), std::string::npos) << c.Name;  // colours, cursor, style
+    RestoreConsole();
+    WriteCells(1, 1, "after", 0x1F);
+    FlushConsole();
+    Beep();
+    EXPECT_EQ(Take(), "") << c.Name << ": nothing after the restore";
+  }
+}
+
+TEST_F(ConsoleTest, BlankRowsWithABackgroundColourCountAsShown) {
+  SetTextWindow(1, 1, 80, 25);
+  ClearWindow(0x07);
+  WriteCells(1, 20, std::string(80, ' '), 0x10);  // a blue bar with no text
+  RestoreConsole();
+  std::string out = Take();
+  EXPECT_EQ(out.substr(out.size() - 5), "\x1b[21H");
+}
+
+TEST_F(ConsoleTest, RestoreInLineOutputEndsAnOpenLine) {
+  WriteText("terminating\r\n", 0x07);
+  Take();
+  RestoreConsole();
+  EXPECT_EQ(Take(), "\x1b[0m\x1b[?25h");
+  Reset(true);
+  WriteText("half", 0x07);
+  Take();
+  RestoreConsole();
+  EXPECT_EQ(Take(), "\x1b[0m\x1b[?25h\r\n");
+}
+
+}  // namespace
+}  // namespace platform

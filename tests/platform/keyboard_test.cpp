@@ -1,0 +1,123 @@
+// Key input read from a descriptor (a pipe standing in for the terminal):
+// the two bytes of extended keys, Shift, pastes, the Esc timeout, the end
+// of input, and that waiting for a key shows the screen.
+#include "platform/keyboard.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/console_testing.h"
+#include "platform/key_decoder.h"
+
+namespace platform {
+namespace {
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_), 0);
+    TestConsole setup;
+    setup.Output = [this](std::string_view bytes) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      written_.append(bytes);
+    };
+    ResetConsoleForTesting(setup);
+    ResetKeyboardForTesting(fds_[0], true);
+  }
+  void TearDown() override {
+    ResetKeyboardForTesting(-1, false);
+    ResetConsoleForTesting(TestConsole{});
+    close(fds_[0]);
+    if (fds_[1] >= 0) close(fds_[1]);
+  }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  std::string Written() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return written_;
+  }
+  int fds_[2] = {-1, -1};
+  std::mutex mutex_;
+  std::string written_;
+};
+
+TEST_F(KeyboardTest, ExtendedKeyGivesZeroThenItsCode) {
+  Type("\x1bOP");
+  EXPECT_TRUE(KeyAvailable());
+  EXPECT_EQ(GetKey(), 0);
+  EXPECT_TRUE(KeyAvailable());  // between the two bytes
+  EXPECT_EQ(GetKey(), 59);
+  EXPECT_FALSE(KeyAvailable());
+}
+
+TEST_F(KeyboardTest, ShiftComesFromTheKeysOwnReport) {
+  Type("\x1b[2;2~\x1b[2~");
+  EXPECT_EQ(GetKey(), 0);
+  EXPECT_EQ(GetKey(), 82);
+  EXPECT_TRUE(ShiftPressed());
+  EXPECT_EQ(GetKey(), 0);
+  EXPECT_EQ(GetKey(), 82);
+  EXPECT_FALSE(ShiftPressed());  // Shift released: plain Ins
+}
+
+TEST_F(KeyboardTest, PasteIsShiftInsAndItsTextIsKept) {
+  EXPECT_EQ(PastedText(), "");
+  Type("\x1b[200~ab\xc3\xa9\xe2\x82\xac\tc\x1b[201~q");
+  EXPECT_EQ(GetKey(), 0);
+  EXPECT_EQ(GetKey(), 82);
+  EXPECT_TRUE(ShiftPressed());
+  EXPECT_EQ(PastedText(), "ab\x82\tc");  // CP437; the euro sign has no code
+  EXPECT_EQ(GetKey(), 'q');
+  EXPECT_EQ(PastedText(), "ab\x82\tc");  // kept like a clipboard
+}
+
+TEST_F(KeyboardTest, LoneEscArrivesAfterAShortWait) {
+  Type("\x1b");
+  EXPECT_FALSE(KeyAvailable());  // it may be the start of a sequence
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(GetKey(), 27);  // no more bytes come: it is the Esc key
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(waited, std::chrono::seconds(2));
+  // Polled as WaitForKey does: the Esc key is there a little later.
+  Type("\x1b");
+  EXPECT_FALSE(KeyAvailable());
+  std::this_thread::sleep_for(std::chrono::milliseconds(KeyDecoder::kSettleMs + 20));
+  EXPECT_TRUE(KeyAvailable());
+  EXPECT_EQ(GetKey(), 27);
+}
+
+TEST_F(KeyboardTest, WaitingForAKeyShowsTheScreen) {
+  WriteCells(1, 1, "drawn", 0x1F);
+  EXPECT_EQ(Written(), "");
+  std::thread typist([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // GetKey showed the screen before it waited.
+    EXPECT_NE(Written().find("drawn"), std::string::npos);
+    // While it waits, the clock's cells reach the terminal.
+    WriteCells(75, 1, "12:00", 0x1F);
+    EXPECT_NE(Written().find("12:00"), std::string::npos);
+    Type("k");
+  });
+  EXPECT_EQ(GetKey(), 'k');
+  typist.join();
+}
+
+TEST_F(KeyboardTest, EndOfInputEndsTheProgram) {
+  Type("a");
+  close(fds_[1]);
+  fds_[1] = -1;
+  EXPECT_EQ(GetKey(), 'a');  // what came before the end is still read
+  EXPECT_FALSE(KeyAvailable());
+  EXPECT_EXIT(GetKey(), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,60 @@
+// A small terminal emulator for the tests: it understands exactly the
+// control sequences the console writes (and fails on any other), so the
+// tests can check that the bytes sent make the terminal show the screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+class MiniTerminal {
+ public:
+  struct Cell {
+    std::string Glyph = " ";  // UTF-8
+    int Fg = -1;              // SGR number, -1 the default
+    int Bg = -1;
+  };
+
+  MiniTerminal(int width, int height);
+
+  // Interprets Bytes. Throws std::runtime_error on a sequence it does not
+  // know (the console must not send it).
+  void Feed(std::string_view bytes);
+
+  const Cell& At(int x, int y) const { return cells_[static_cast<std::size_t>((y - 1) * width_ + (x - 1))]; }
+  int CursorX() const { return x_; }
+  int CursorY() const { return y_; }
+  bool CursorVisible() const { return visible_; }
+  int CursorStyle() const { return style_; }  // DECSCUSR number, 0 the default
+  int Bells() const { return bells_; }
+  int Scrolls() const { return scrolls_; }
+  // Private modes and keyboard modes in the order they were set, such as
+  // "?2004h", ">4;1m", ">1u", "<u".
+  const std::vector<std::string>& Modes() const { return modes_; }
+  // Row Y's glyphs.
+  std::string Row(int y) const;
+
+ private:
+  void Put(const std::string& glyph);
+  void LineFeed();
+  void Csi(const std::string& params, char final);
+
+  int width_;
+  int height_;
+  std::vector<Cell> cells_;
+  int x_ = 1;
+  int y_ = 1;
+  bool pendingWrap_ = false;
+  int fg_ = -1;
+  int bg_ = -1;
+  bool visible_ = true;
+  int style_ = 0;
+  int bells_ = 0;
+  int scrolls_ = 0;
+  std::vector<std::string> modes_;
+  std::string partial_;  // an escape sequence or UTF-8 character cut by Feed
+};
+
+}  // namespace testsupport

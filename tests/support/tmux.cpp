@@ -1,0 +1,204 @@
+#include "tests/support/tmux.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/support/process.h"
+
+namespace testsupport {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string UniqueSocket() {
+  static std::atomic<int> counter{0};
+  return "dov-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options)
+    : socket_(UniqueSocket()), target_(socket_ + ":0.0") {
+  std::vector<std::string> args = {"start-server", ";",
+                                   "set-option", "-g", "remain-on-exit", "on", ";",
+                                   "set-option", "-g", "status", "off", ";",
+                                   "set-option", "-g", "bell-action", "any", ";",
+                                   "new-session", "-d", "-s", socket_,
+                                   "-x", std::to_string(options.Width),
+                                   "-y", std::to_string(options.Height)};
+  if (!options.WorkDir.empty()) {
+    args.push_back("-c");
+    args.push_back(options.WorkDir);
+  }
+  for (const auto& [k, v] : options.Env) {
+    args.push_back("-e");
+    args.push_back(k + "=" + v);
+  }
+  args.push_back("sh");
+  args.push_back("-c");
+  args.push_back(command);
+  Tmux(args);
+}
+
+TmuxSession::~TmuxSession() {
+  try {
+    std::vector<std::string> argv = {"tmux", "-L", socket_, "kill-server"};
+    RunProcess(argv, {}, "", "", 10);
+  } catch (...) {
+  }
+}
+
+std::string TmuxSession::Tmux(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", "/dev/null"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ProcessResult r = RunProcess(argv, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"TMUX", std::nullopt}},
+                               "", "", 20);
+  if (r.ExitCode != 0) {
+    throw std::runtime_error("tmux " + (args.empty() ? std::string() : args[0]) + " failed: " + r.Err);
+  }
+  return r.Out;
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"send-keys", "-t", target_};
+  args.insert(args.end(), keys.begin(), keys.end());
+  Tmux(args);
+}
+
+void TmuxSession::SendLiteral(const std::string& text) { Tmux({"send-keys", "-t", target_, "-l", text}); }
+
+void TmuxSession::SendBytes(const std::string& bytes) {
+  std::vector<std::string> args = {"send-keys", "-t", target_, "-H"};
+  static const char* digits = "0123456789abcdef";
+  for (unsigned char b : bytes) args.push_back(std::string{digits[b >> 4], digits[b & 15]});
+  Tmux(args);
+}
+
+void TmuxSession::Paste(const std::string& text) {
+  Tmux({"set-buffer", "-b", "dovtest", "--", text});
+  Tmux({"paste-buffer", "-p", "-d", "-b", "dovtest", "-t", target_});
+}
+
+std::string TmuxSession::Capture(bool colours) const {
+  std::vector<std::string> args = {"capture-pane", "-p", "-t", target_};
+  if (colours) {
+    args.push_back("-e");
+    args.push_back("-N");  // keep trailing blanks: they have colours too
+  }
+  return Tmux(args);
+}
+
+std::vector<std::string> TmuxSession::CaptureLines(bool colours) const { return SplitLines(Capture(colours)); }
+
+bool TmuxSession::WaitFor(const std::function<bool(const std::string&)>& predicate, int timeoutMs,
+                          bool colours) const {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (predicate(Capture(colours))) return true;
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool TmuxSession::WaitForText(const std::string& text, int timeoutMs) const {
+  return WaitFor([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
+                 timeoutMs);
+}
+
+std::string TmuxSession::WaitStable(int quietMs, int timeoutMs) const {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string last = Capture(true);
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(quietMs));
+    std::string now = Capture(true);
+    if (now == last || Clock::now() > deadline) return now;
+    last = now;
+  }
+}
+
+std::optional<int> TmuxSession::WaitExit(int timeoutMs) const {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    std::istringstream in(Format("#{pane_dead} #{pane_dead_status} #{pane_dead_signal}"));
+    int dead = 0;
+    std::string status, signal;
+    in >> dead >> status >> signal;
+    if (dead == 1) {
+      if (!signal.empty() && signal != "0") return 128 + std::stoi(signal);
+      return status.empty() ? -1 : std::stoi(status);
+    }
+    if (Clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::string TmuxSession::Format(const std::string& format) const {
+  std::string out = Tmux({"display-message", "-p", "-t", target_, format});
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+int TmuxSession::PanePid() const { return std::stoi(Format("#{pane_pid}")); }
+
+std::vector<CapturedCell> ParseColouredRow(const std::string& row) {
+  std::vector<CapturedCell> cells;
+  int fg = -1, bg = -1;
+  std::size_t i = 0;
+  while (i < row.size()) {
+    if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+      std::size_t end = row.find('m', i + 2);
+      if (end == std::string::npos) break;
+      std::vector<int> params;
+      std::string num;
+      for (std::size_t j = i + 2; j <= end; ++j) {
+        if (row[j] == ';' || row[j] == 'm') {
+          params.push_back(num.empty() ? 0 : std::stoi(num));
+          num.clear();
+        } else if (row[j] >= '0' && row[j] <= '9') {
+          num += row[j];
+        }
+      }
+      for (int p : params) {
+        if (p == 0) { fg = -1; bg = -1; }
+        else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) fg = p;
+        else if (p == 39) fg = -1;
+        else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) bg = p;
+        else if (p == 49) bg = -1;
+      }
+      i = end + 1;
+      continue;
+    }
+    auto b = static_cast<unsigned char>(row[i]);
+    std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    cells.push_back(CapturedCell{row.substr(i, len), fg, bg});
+    i += len;
+  }
+  return cells;
+}
+
+int AnsiForeground(int attr) {
+  int c = attr & 7;
+  int ansi = ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2);
+  return (attr & 8) ? 90 + ansi : 30 + ansi;
+}
+
+int AnsiBackground(int attr) {
+  int c = (attr >> 4) & 7;
+  int ansi = ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2);
+  return (attr & 0x80) ? 100 + ansi : 40 + ansi;
+}
+
+}  // namespace testsupport

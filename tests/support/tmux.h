@@ -1,0 +1,94 @@
+// Driving a program in a real terminal: a private tmux server with one
+// detached session, keys sent as a user would type them, the screen read
+// back with or without colours.
+//
+// Works with no terminal of its own (CI). Each session has its own server
+// (tmux -L <unique name> -f /dev/null), UTF-8, no status line (the pane is
+// the whole Width x Height), remain-on-exit on so that the exit status can
+// be read after the program ends. The destructor kills the server.
+//
+// The programs under test discard type-ahead: send one key, wait until the
+// screen shows its effect (WaitFor / WaitStable), then send the next.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct TmuxOptions {
+  int Width = 80;
+  int Height = 25;
+  std::map<std::string, std::string> Env;  // added to the command's environment
+  std::string WorkDir;                     // empty: the current folder
+};
+
+class TmuxSession {
+ public:
+  // Starts Command (a shell command line, run by sh -c) in a new session.
+  // Throws std::runtime_error when tmux cannot start it.
+  explicit TmuxSession(const std::string& command, const TmuxOptions& options = {});
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Keys by tmux name ("Enter", "C-t", "M-x", "F1", "IC", "S-IC", "BSpace").
+  void SendKeys(const std::vector<std::string>& keys);
+  void SendKeys(const std::string& key) { SendKeys(std::vector<std::string>{key}); }
+  // Text typed literally (UTF-8).
+  void SendLiteral(const std::string& text);
+  // Raw bytes, as the terminal would send them (send-keys -H).
+  void SendBytes(const std::string& bytes);
+  // Pastes Text as the terminal would (bracketed when the program asked).
+  void Paste(const std::string& text);
+
+  // The pane's screen, rows joined by "\n" (trailing blanks of a row kept
+  // only with Colours). With Colours, SGR sequences show the attributes.
+  std::string Capture(bool colours = false) const;
+  std::vector<std::string> CaptureLines(bool colours = false) const;
+
+  // Polls the screen until Predicate holds; false after TimeoutMs.
+  bool WaitFor(const std::function<bool(const std::string&)>& predicate, int timeoutMs = 5000,
+               bool colours = false) const;
+  bool WaitForText(const std::string& text, int timeoutMs = 5000) const;
+  // Waits until two captures QuietMs apart agree (with colours) and returns
+  // the last one.
+  std::string WaitStable(int quietMs = 80, int timeoutMs = 5000) const;
+  // Waits until the program has ended; its exit status (128 + the signal
+  // number when a signal ended it), or nothing after TimeoutMs.
+  std::optional<int> WaitExit(int timeoutMs = 10000) const;
+
+  // A tmux format expanded for the pane ("#{cursor_x}", "#{cursor_flag}").
+  std::string Format(const std::string& format) const;
+  // The process id of the pane's command.
+  int PanePid() const;
+
+  // Runs a tmux command against this server; its standard output.
+  std::string Tmux(const std::vector<std::string>& args) const;
+
+ private:
+  std::string socket_;
+  std::string target_;
+};
+
+// One cell of a coloured capture: its text (UTF-8) and its SGR colours.
+// Colours are ANSI numbers: 30-37 / 90-97 foreground, 40-47 / 100-107
+// background, -1 for the terminal's default.
+struct CapturedCell {
+  std::string Text;
+  int Fg = -1;
+  int Bg = -1;
+};
+
+// Splits a row of Capture(true) into its cells.
+std::vector<CapturedCell> ParseColouredRow(const std::string& row);
+
+// The SGR colour numbers of a PC attribute (see the console's writer):
+// foreground 30+ / 90+ and background 40+ / 100+.
+int AnsiForeground(int attr);
+int AnsiBackground(int attr);
+
+}  // namespace testsupport
