@@ -12,6 +12,9 @@
 #include <cstring>
 
 namespace protocol {
+namespace {
+void EndConnection(ClientConnection* c);
+}  // namespace
 
 void DiscardPendingResult(ClientConnection* connection) {
   // The pool is set up afresh whenever its blocks move to a ResultSet, so it
@@ -29,11 +32,11 @@ bool Reconnect(ClientConnection* connection) {
   ClientConnection fresh;
   if (RealConnect(&fresh, c->Host, c->User, c->Password, c->Port, c->SocketPath,
                   c->ClientFlags) == nullptr) {
-    Close(&fresh);  // frees whatever texts it got
+    EndConnection(&fresh);  // frees whatever texts it got
     return true;
   }
   if (c->Database != nullptr && SelectDb(&fresh, c->Database) != 0) {
-    Close(&fresh);
+    EndConnection(&fresh);
     return true;
   }
 
@@ -125,9 +128,10 @@ int Query(ClientConnection* connection, const char* statement) {
   return 0;
 }
 
-void Close(ClientConnection* connection) {
-  ClientConnection* c = connection;
-  if (c == nullptr) return;
+namespace {
+
+// Close without freeing the record itself.
+void EndConnection(ClientConnection* c) {
   if (c->Net.Socket >= 0) {
     DiscardPendingResult(c);
     c->Status = Ready;
@@ -138,7 +142,14 @@ void Close(ClientConnection* connection) {
   FreeConnectionTexts(c);
   std::free(c->Database);
   c->Database = nullptr;
-  if (c->OwnsRecord) delete c;
+}
+
+}  // namespace
+
+void Close(ClientConnection* connection) {
+  if (connection == nullptr) return;
+  EndConnection(connection);
+  if (connection->OwnsRecord) delete connection;
 }
 
 }  // namespace protocol
