@@ -80,7 +80,6 @@ void CreateTable(ClientConnection& c) {
   create += ") engine=Aria";
   select += " from seq_1_to_" + std::to_string(kRows);
   Run(c, create);
-  Run(c, "use dov_bench");
   if (protocol::SelectDb(&c, "dov_bench") != 0) Fail(c.Net.LastError);
   Run(c, select);
   if (CountRows(c) != kRows) Fail("the table was not filled");
