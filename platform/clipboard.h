@@ -1,0 +1,49 @@
+// The system clipboard: put a text, get a text.
+//
+// Putting a text reaches every clipboard there may be: the terminal's own
+// (OSC 52, which a terminal passes on to the desktop's clipboard even over
+// SSH, and tmux with set-clipboard on), the desktop's through wl-copy,
+// xclip or xsel when a display is there and the tool exists, and a copy
+// kept inside the process. Getting a text asks the desktop's tool first and
+// falls back to the process copy. Texts are CP437 here and UTF-8 outside;
+// characters without a CP437 code are dropped.
+//
+// Main thread only. No operation fails or waits for more than a fraction of
+// a second (platform/clipboard_tools.h); a missing tool is silent.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Puts Text (CP437) on the clipboards, replacing what they held.
+void PutClipboard(std::string_view text);
+
+// The clipboard's text (CP437): what the desktop's tool gives when one is
+// there and answers in time, else the process copy (empty when nothing was
+// ever put or pasted).
+std::string GetClipboard();
+
+// A text the terminal pasted into the program (a bracketed paste) is what
+// the terminal's clipboard held: it becomes the process copy too.
+void NotePastedText(std::string_view text);
+
+// The OSC 52 sequence that hands UTF-8 text to the terminal's clipboard.
+std::string Osc52Sequence(std::string_view utf8);
+
+// Test hooks: where the OSC 52 sequence goes (default: EmitRawSequence),
+// and the desktop tools (default: clipboard_tools.h). An empty function
+// restores the default. PasteTool returns nothing when no tool answers.
+struct ClipboardHooks {
+  std::function<void(std::string_view)> Emit;
+  std::function<void(std::string_view utf8)> CopyTool;
+  std::function<std::optional<std::string>()> PasteTool;
+};
+void SetClipboardHooksForTesting(const ClipboardHooks& hooks);
+// Forgets the process copy.
+void ResetClipboardForTesting();
+
+}  // namespace platform
