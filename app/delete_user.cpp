@@ -1,8 +1,82 @@
 #include "app/delete_user.h"
 
-namespace app {
+#include "app/account_sql.h"
+#include "app/config.h"
+#include "app/program.h"
+#include "app/save_user.h"
+#include "app/user_table.h"
+#include "screen/screen.h"
+#include "session/clsMySQL.h"
 
-// The delete dialog is not there yet: nothing is deleted.
-bool DeleteUser(int) { return false; }
+namespace app {
+namespace {
+
+// The confirmation window: 68 by 5, centred; its interior is 67 by 4.
+constexpr int kWindowWidth = 68;
+constexpr int kWindowHeight = 5;
+constexpr int kInteriorWidth = kWindowWidth - 1;
+constexpr int kTextColumn = 2;
+constexpr int kButtonColumn = 31;
+constexpr int kButtonRow = 4;
+
+constexpr const char* kOwnAccountMessage = "You should not delete your root account";
+
+constexpr std::uint8_t kEsc = 27;
+
+// A line of the window, cut where the interior ends.
+std::string Fit(const std::string& text) {
+  return text.substr(0, static_cast<std::size_t>(kInteriorWidth - kTextColumn + 1));
+}
+
+std::uint8_t Upper(std::uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
+}
+
+// Reads keys until Y, N or Esc; extended keys are read whole and ignored.
+std::uint8_t ReadAnswer() {
+  for (;;) {
+    std::uint8_t ch = screen::GetKey();
+    if (ch == 0) {
+      screen::GetKey();
+      continue;
+    }
+    ch = Upper(ch);
+    if (ch == 'Y' || ch == 'N' || ch == kEsc) return ch;
+  }
+}
+
+// Closes the gap of slot Index: the following records move down one slot.
+void RemoveSlot(int index) {
+  for (int i = index; i < UserCount; ++i) Users[i] = std::move(Users[i + 1]);
+  Users[UserCount].reset();
+  --UserCount;
+}
+
+}  // namespace
+
+bool DeleteUser(int index) {
+  const ColorScheme& colors = Config.Colors;
+  const std::string host = Users[index]->Host;
+  const std::string user = Users[index]->User;
+  if (host == Config.Host && user == Config.User) {
+    ErrorBox(kOwnAccountMessage);
+    return false;
+  }
+  screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, colors.Error, "[delete user]");
+  screen::WriteAt(kTextColumn, 1, Fit("User: " + user), colors.ErrorHi);
+  screen::WriteAt(kTextColumn, 2, Fit("Host: " + host), colors.ErrorHi);
+  screen::CurrentAttr = colors.Error;
+  screen::WriteHotkey(kButtonColumn, kButtonRow, "Y^es  N^o", colors.ErrorHi);
+  bool deleted = false;
+  if (ReadAnswer() == 'Y') {
+    Session->SQL = DeleteUserSql(host, user);
+    Session->Execute();
+    ReloadPrivileges();
+    RemoveSlot(index);
+    deleted = true;
+  }
+  screen::CloseWindow();
+  return deleted;
+}
 
 }  // namespace app

@@ -4,8 +4,13 @@
 namespace app {
 
 // Deletes the user of slot Index (1 to UserCount) on the server and from the
-// table, after confirmation. True when deleted; the following users have
-// then moved down one slot. Restores the screen beneath its window.
+// table. The program's own login account (the configured Host and User,
+// compared exactly) is refused with an ErrorBox. Otherwise a "[delete user]"
+// window asks for confirmation: Y (or y) sends the DELETE and the reload of
+// the privileges and closes the gap in the table (the following users move
+// down one slot, UserCount goes down by one); N, n or Esc sends nothing.
+// True when deleted. Restores the screen beneath its window. Server errors
+// raise the session's exceptions, with the window still on the screen.
 bool DeleteUser(int index);
 
 }  // namespace app

@@ -1,13 +1,37 @@
 // The user edit dialog: host, user name and password fields and the
 // fourteen privilege flags of one account.
+//
+// A fixed cycle of fields: Enter goes to the next field and after the last
+// one back to the first editable field, Esc in any field cancels, Ctrl-Enter
+// in any field saves. Host and user name can be edited only for a new user.
 #pragma once
+
+#include "app/user_record.h"
+
+#include <cstdint>
 
 namespace app {
 
-// Edits the record of slot Index (1 to UserCount); IsNew for a record that
-// AddUser has just put into the last slot. True when the user was saved (the
-// table has then been loaded again), false when the operator cancelled (the
-// record is then as it was). Closes its window, restoring the screen beneath.
+// The edited record as it was when the dialog opened: it gives the record
+// back on cancel, and SaveUser compares the password with it.
+extern UserRecord EditBackup;
+
+// Edits the record of slot Index (1 to UserCount) in place; IsNew for a
+// record that AddUser has just put into the last slot. True when the user
+// was saved (written to the server, and the table loaded again); false when
+// the operator cancelled (the record is then as it was and nothing was
+// sent). Closes its window, restoring the screen beneath. Server errors
+// raise the session's exceptions, with the dialog still on the screen.
 bool EditUser(int index, bool isNew);
+
+// Edits one Y/N value at window-relative (X, Y): Y or y sets it, N or n
+// clears it, the blank toggles it; Enter, Ctrl-Enter and Esc end (Esc gives
+// back Value). Shown in EditAttr while edited, in NormalAttr afterwards.
+// Sets LeaveRequested and SaveRequested like EditLine (app/line_editor.h).
+bool EditFlag(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, bool value);
+
+// True when another slot of the table (1 to UserCount) holds a record with
+// the same Host and User as slot Index, compared exactly (case matters).
+bool IsDuplicate(int index);
 
 }  // namespace app
