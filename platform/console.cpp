@@ -232,8 +232,8 @@ void StartConsole() {
   int width = kMinWidth, height = kMinHeight;
   if (outputTerminal && terminal::QuerySize(STDOUT_FILENO, &width, &height)) {
     if (width < kMinWidth || height < kMinHeight) {
-      std::printf("The terminal has %d columns and %d rows; dov needs at least %d columns and %d rows.\n",
-                  width, height, kMinWidth, kMinHeight);
+      std::printf("dov needs a terminal of %dx%d or more; this one is %dx%d.\n", kMinWidth, kMinHeight,
+                  width, height);
       std::fflush(stdout);
       _exit(1);
     }

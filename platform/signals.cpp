@@ -9,6 +9,16 @@
 
 #include "platform/terminal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#define DOV_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/common_interface_defs.h>
+#define DOV_SANITIZED 1
+#endif
+#endif
+
 namespace platform::signals {
 namespace {
 
@@ -71,6 +81,11 @@ void OnTerminate() {
   std::abort();
 }
 
+#ifdef DOV_SANITIZED
+// A sanitizer's report ends the process without a signal.
+void OnSanitizerDeath() { terminal::LeaveFromSignal(false); }
+#endif
+
 void Catch(int sig, void (*handler)(int), int flags) {
   struct sigaction sa {};
   sa.sa_handler = handler;
@@ -104,6 +119,9 @@ void Install() {
   if (tstp.sa_handler != SIG_IGN) Catch(SIGTSTP, OnStop, SA_RESTART);
   Catch(SIGCONT, OnContinue, SA_RESTART);
   g_previousTerminate = std::set_terminate(OnTerminate);
+#ifdef DOV_SANITIZED
+  __sanitizer_set_death_callback(OnSanitizerDeath);
+#endif
 }
 
 void BlockInThisThread() {

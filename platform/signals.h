@@ -10,6 +10,7 @@
 //   asks for a full repaint.
 // - std::terminate (an exception nobody caught): restore, then the earlier
 //   terminate handler (which reports the exception and aborts).
+// - In builds with the sanitizers, their reports restore too.
 #pragma once
 
 namespace platform::signals {

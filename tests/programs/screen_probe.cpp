@@ -16,13 +16,18 @@
 //                              exit 0), throw (the top-level report, exit
 //                              1), uncaught (std::terminate), segv, wait
 //                              (another key first: for signals)
+//
+// With PROBE_PID_FILE set, the probe writes its process id there first.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+
+#include <unistd.h>
 
 #include "platform/process.h"
 #include "screen/screen.h"
@@ -155,7 +160,8 @@ int ExitScenario(const std::string& how) {
   if (how == "throw") throw std::runtime_error("MySQL:1142:INSERT command denied");
   if (how == "uncaught") throw std::logic_error("nobody catches this");
   if (how == "segv") {
-    volatile int* p = nullptr;
+    // A real fault (not a null pointer, which a sanitizer would catch first).
+    volatile int* p = reinterpret_cast<int*>(16);
     *p = 1;
   }
   GetKey();  // "wait": stay until a signal comes
@@ -165,6 +171,12 @@ int ExitScenario(const std::string& how) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* pidFile = std::getenv("PROBE_PID_FILE")) {
+    if (FILE* f = std::fopen(pidFile, "w")) {
+      std::fprintf(f, "%d\n", static_cast<int>(getpid()));
+      std::fclose(f);
+    }
+  }
   platform::StartConsole();
   InitScreen();
   std::string scenario = argc > 1 ? argv[1] : "";

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -32,6 +34,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options)
     : socket_(UniqueSocket()), target_(socket_ + ":0.0") {
+  char pattern[] = "/tmp/dov-tmux.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = pattern;
   std::vector<std::string> args = {"start-server", ";",
                                    "set-option", "-g", "remain-on-exit", "on", ";",
                                    "set-option", "-g", "status", "off", ";",
@@ -49,7 +54,8 @@ TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options)
   }
   args.push_back("sh");
   args.push_back("-c");
-  args.push_back(command);
+  args.push_back("trap : INT QUIT\n" + command + "\necho $? > " + dir_ + "/status.tmp && mv " + dir_ +
+                 "/status.tmp " + dir_ + "/status");
   Tmux(args);
 }
 
@@ -59,6 +65,8 @@ TmuxSession::~TmuxSession() {
     RunProcess(argv, {}, "", "", 10);
   } catch (...) {
   }
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
 }
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& args) const {
@@ -132,14 +140,9 @@ std::string TmuxSession::WaitStable(int quietMs, int timeoutMs) const {
 std::optional<int> TmuxSession::WaitExit(int timeoutMs) const {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    std::istringstream in(Format("#{pane_dead} #{pane_dead_status} #{pane_dead_signal}"));
-    int dead = 0;
-    std::string status, signal;
-    in >> dead >> status >> signal;
-    if (dead == 1) {
-      if (!signal.empty() && signal != "0") return 128 + std::stoi(signal);
-      return status.empty() ? -1 : std::stoi(status);
-    }
+    std::ifstream f(dir_ + "/status");
+    int status = -1;
+    if (f >> status) return status;
     if (Clock::now() > deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -151,42 +154,51 @@ std::string TmuxSession::Format(const std::string& format) const {
   return out;
 }
 
-int TmuxSession::PanePid() const { return std::stoi(Format("#{pane_pid}")); }
-
-std::vector<CapturedCell> ParseColouredRow(const std::string& row) {
-  std::vector<CapturedCell> cells;
+std::vector<std::vector<CapturedCell>> ParseColouredScreen(const std::string& capture) {
+  std::vector<std::vector<CapturedCell>> rows;
   int fg = -1, bg = -1;
-  std::size_t i = 0;
-  while (i < row.size()) {
-    if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
-      std::size_t end = row.find('m', i + 2);
-      if (end == std::string::npos) break;
-      std::vector<int> params;
-      std::string num;
-      for (std::size_t j = i + 2; j <= end; ++j) {
-        if (row[j] == ';' || row[j] == 'm') {
-          params.push_back(num.empty() ? 0 : std::stoi(num));
-          num.clear();
-        } else if (row[j] >= '0' && row[j] <= '9') {
-          num += row[j];
+  for (const std::string& row : SplitLines(capture)) {
+    std::vector<CapturedCell> cells;
+    std::size_t i = 0;
+    while (i < row.size()) {
+      if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+        std::size_t end = row.find('m', i + 2);
+        if (end == std::string::npos) break;
+        std::vector<int> params;
+        std::string num;
+        for (std::size_t j = i + 2; j <= end; ++j) {
+          if (row[j] == ';' || row[j] == 'm') {
+            params.push_back(num.empty() ? 0 : std::stoi(num));
+            num.clear();
+          } else if (row[j] >= '0' && row[j] <= '9') {
+            num += row[j];
+          }
         }
+        for (int p : params) {
+          if (p == 0) {
+            fg = -1;
+            bg = -1;
+          } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
+            fg = p;
+          } else if (p == 39) {
+            fg = -1;
+          } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) {
+            bg = p;
+          } else if (p == 49) {
+            bg = -1;
+          }
+        }
+        i = end + 1;
+        continue;
       }
-      for (int p : params) {
-        if (p == 0) { fg = -1; bg = -1; }
-        else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) fg = p;
-        else if (p == 39) fg = -1;
-        else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) bg = p;
-        else if (p == 49) bg = -1;
-      }
-      i = end + 1;
-      continue;
+      auto b = static_cast<unsigned char>(row[i]);
+      std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      cells.push_back(CapturedCell{row.substr(i, len), fg, bg});
+      i += len;
     }
-    auto b = static_cast<unsigned char>(row[i]);
-    std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    cells.push_back(CapturedCell{row.substr(i, len), fg, bg});
-    i += len;
+    rows.push_back(std::move(cells));
   }
-  return cells;
+  return rows;
 }
 
 int AnsiForeground(int attr) {

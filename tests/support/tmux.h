@@ -4,8 +4,12 @@
 //
 // Works with no terminal of its own (CI). Each session has its own server
 // (tmux -L <unique name> -f /dev/null), UTF-8, no status line (the pane is
-// the whole Width x Height), remain-on-exit on so that the exit status can
-// be read after the program ends. The destructor kills the server.
+// the whole Width x Height), remain-on-exit on so that the screen can be
+// read after the program ends. The destructor kills the server.
+//
+// The command runs in a shell that records its exit status for WaitExit
+// (tmux's own #{pane_dead_status} is not always set) and survives Ctrl-C
+// and Ctrl-\ itself (a trap, not an ignore: the command gets them).
 //
 // The programs under test discard type-ahead: send one key, wait until the
 // screen shows its effect (WaitFor / WaitStable), then send the next.
@@ -28,8 +32,8 @@ struct TmuxOptions {
 
 class TmuxSession {
  public:
-  // Starts Command (a shell command line, run by sh -c) in a new session.
-  // Throws std::runtime_error when tmux cannot start it.
+  // Starts Command (a shell command line, run by sh -c; not ending in exec)
+  // in a new session. Throws std::runtime_error when tmux cannot start it.
   explicit TmuxSession(const std::string& command, const TmuxOptions& options = {});
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
@@ -63,8 +67,6 @@ class TmuxSession {
 
   // A tmux format expanded for the pane ("#{cursor_x}", "#{cursor_flag}").
   std::string Format(const std::string& format) const;
-  // The process id of the pane's command.
-  int PanePid() const;
 
   // Runs a tmux command against this server; its standard output.
   std::string Tmux(const std::vector<std::string>& args) const;
@@ -72,6 +74,7 @@ class TmuxSession {
  private:
   std::string socket_;
   std::string target_;
+  std::string dir_;  // a private folder for the exit status
 };
 
 // One cell of a coloured capture: its text (UTF-8) and its SGR colours.
@@ -83,8 +86,9 @@ struct CapturedCell {
   int Bg = -1;
 };
 
-// Splits a row of Capture(true) into its cells.
-std::vector<CapturedCell> ParseColouredRow(const std::string& row);
+// Splits Capture(true) into rows of cells. (tmux carries the colours over
+// from one row to the next, so rows are parsed in order.)
+std::vector<std::vector<CapturedCell>> ParseColouredScreen(const std::string& capture);
 
 // The SGR colour numbers of a PC attribute (see the console's writer):
 // foreground 30+ / 90+ and background 40+ / 100+.
