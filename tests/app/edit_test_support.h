@@ -1,0 +1,227 @@
+// What the tests of the line editor and the dialogs share: the console's
+// cell buffer without a terminal, keys typed into a pipe as a terminal
+// sends them (optionally each batch only once the screen shows a text), the
+// clipboard's outside world captured, and a session on the legacy sandbox.
+#pragma once
+
+#include "app/config.h"
+#include "app/program.h"
+#include "app/user_table.h"
+#include "platform/clipboard.h"
+#include "platform/console.h"
+#include "platform/console_testing.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "screen/screen.h"
+#include "session/clsMySQL.h"
+#include "tests/session/session_fixture.h"
+#include "tests/support/sandbox.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace app::edittest {
+
+// Keys as an xterm sends them.
+inline const std::string kEnter = "\r";
+inline const std::string kCtrlEnter = "\n";
+inline const std::string kEsc = "\x1b";  // only last in a batch: the keyboard settles it
+inline const std::string kBackspace = "\x7f";
+inline const std::string kCtrlT = "\x14";
+inline const std::string kLeft = "\x1b[D";
+inline const std::string kRight = "\x1b[C";
+inline const std::string kHome = "\x1b[H";
+inline const std::string kEnd = "\x1b[F";
+inline const std::string kIns = "\x1b[2~";
+inline const std::string kShiftIns = "\x1b[2;2~";
+inline const std::string kDel = "\x1b[3~";
+inline const std::string kCtrlLeft = "\x1b[1;5D";
+inline const std::string kCtrlRight = "\x1b[1;5C";
+inline const std::string kCtrlIns = "\x1b[2;5~";
+inline const std::string kAltY = "\x1by";
+inline const std::string kAltX = "\x1bx";
+inline const std::string kAltBackspace = "\x1b\x7f";
+inline const std::string kF1 = "\x1bOP";
+inline const std::string kUp = "\x1b[A";
+// A bracketed paste of UTF-8 text (the keyboard delivers it as Shift-Ins).
+inline std::string Paste(const std::string& utf8) { return "\x1b[200~" + utf8 + "\x1b[201~"; }
+
+// One batch of keys, typed once the screen shows WaitFor (at once when
+// empty).
+struct KeyBatch {
+  std::string WaitFor;
+  std::string Keys;
+};
+
+class EditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_), 0);
+    platform::TestConsole console;
+    console.Output = [](std::string_view) {};
+    platform::ResetConsoleForTesting(console);
+    platform::ResetKeyboardForTesting(fds_[0], true);
+    screen::InitScreen();
+    screen::CurrentAttr = 0x07;
+    Config = AppConfig{};
+    platform::ResetClipboardForTesting();
+    emitted_.clear();
+    toolCopies_.clear();
+    toolText_.reset();
+    snapshots_.clear();
+    platform::ClipboardHooks hooks;
+    hooks.Emit = [this](std::string_view s) { emitted_.emplace_back(s); };
+    hooks.CopyTool = [this](std::string_view s) { toolCopies_.emplace_back(s); };
+    hooks.PasteTool = [this]() { return toolText_; };
+    platform::SetClipboardHooksForTesting(hooks);
+  }
+
+  void TearDown() override {
+    if (typist_.joinable()) typist_.join();
+    platform::SetClipboardHooksForTesting({});
+    platform::ResetClipboardForTesting();
+    platform::ResetKeyboardForTesting(-1, false);
+    platform::ResetConsoleForTesting(platform::TestConsole{});
+    screen::InitScreen();
+    ReleaseUsers();
+    CurrentData.reset();
+    Session.reset();
+    close(fds_[0]);
+    if (fds_[1] >= 0) close(fds_[1]);
+  }
+
+  // Types Keys now; the input stays open.
+  void Type(const std::string& keys) { Write(keys); }
+
+  // Types all Keys now and ends the input: a call that wants more keys than
+  // were typed ends the test program instead of waiting for ever.
+  void TypeAll(const std::string& keys) {
+    Write(keys);
+    EndInput();
+  }
+
+  // Types the batches from a thread of their own, each once the screen shows
+  // its text (within five seconds; otherwise the rest is not typed and the
+  // input ends). Snapshots receive the screen as it was when each batch's
+  // text showed.
+  void TypeScript(std::vector<KeyBatch> batches) {
+    typist_ = std::thread([this, batches] {
+      for (const KeyBatch& b : batches) {
+        if (!b.WaitFor.empty()) {
+          if (!WaitForScreen(b.WaitFor)) break;
+          snapshots_.push_back(ScreenRows());
+        }
+        Write(b.Keys);
+      }
+      EndInput();
+    });
+  }
+
+  // Waits until the typing thread has typed everything (or given up).
+  void JoinTypist() {
+    if (typist_.joinable()) typist_.join();
+  }
+
+  // The whole screen, one text per row (CP437).
+  static std::vector<std::string> ScreenRows() {
+    std::vector<std::string> rows;
+    for (int y = 1; y <= platform::ConsoleHeight(); ++y) {
+      rows.push_back(platform::ReadChars(1, y, platform::ConsoleWidth()));
+    }
+    return rows;
+  }
+  static bool ScreenShows(const std::string& text) {
+    for (const std::string& row : ScreenRows()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  static bool WaitForScreen(const std::string& text) {
+    for (int i = 0; i < 500; ++i) {
+      if (ScreenShows(text)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // The legacy sandbox with its classic table as the server made it, a
+  // session on it as the program has one, and the position of the end of
+  // its general log.
+  void OpenLegacy() {
+    testsupport::ResetLegacy(testsupport::LegacyServer());
+    Session = clsMySQL::Open(testsupport::LegacyServer());
+    ASSERT_TRUE(Session) << "no session on the legacy server";
+    ASSERT_TRUE(Session->SelectDatabase("mysql"));
+    MarkLog();
+  }
+  void MarkLog() { logMark_ = testsupport::GeneralLog(testsupport::LegacyServer()).size(); }
+  // The statements the legacy server received since the last MarkLog, in
+  // order (the text of each "Query" line of the general log).
+  std::vector<std::string> StatementsSinceMark() const {
+    std::string log = testsupport::GeneralLog(testsupport::LegacyServer()).substr(logMark_);
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < log.size()) {
+      std::size_t end = log.find('\n', start);
+      if (end == std::string::npos) end = log.size();
+      std::string line = log.substr(start, end - start);
+      std::size_t q = line.find("\tQuery\t");
+      if (q != std::string::npos) out.push_back(line.substr(q + 7));
+      start = end + 1;
+    }
+    return out;
+  }
+  // A statement as the session sends it: each line followed by one blank.
+  static std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + " ";
+    return s;
+  }
+
+  // Puts copies of Records into slots 1, 2, ... of the table.
+  static void FillTable(const std::vector<UserRecord>& records) {
+    ReleaseUsers();
+    for (const UserRecord& r : records) {
+      ++UserCount;
+      Users[UserCount] = std::make_unique<UserRecord>(r);
+    }
+  }
+
+  std::vector<std::string> emitted_;     // raw sequences for the terminal
+  std::vector<std::string> toolCopies_;  // texts handed to the desktop's tool
+  std::optional<std::string> toolText_;  // what the desktop's tool pastes
+  std::vector<std::vector<std::string>> snapshots_;
+
+ private:
+  void Write(const std::string& keys) {
+    if (fds_[1] < 0 || keys.empty()) return;
+    ssize_t n = write(fds_[1], keys.data(), keys.size());
+    (void)n;
+  }
+  void EndInput() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+  int fds_[2] = {-1, -1};
+  std::thread typist_;
+  std::size_t logMark_ = 0;
+};
+
+inline UserRecord Record(const std::string& host, const std::string& user,
+                         const std::string& password = "") {
+  UserRecord r;
+  r.Host = host;
+  r.User = user;
+  r.Password = password;
+  return r;
+}
+
+}  // namespace app::edittest
