@@ -71,7 +71,7 @@ bool ParseQueryReply(const unsigned char* payload, std::size_t length, QueryRepl
 }
 
 bool ParseRow(const unsigned char* payload, std::size_t length, std::uint32_t columnCount,
-              char** values, char* area, std::size_t areaSize, FieldInfo* fields) {
+              std::uint32_t* offsets, char* area, std::size_t areaSize, FieldInfo* fields) {
   PayloadReader reader(payload, length);
   char* next = area;
   std::size_t left = areaSize;
@@ -79,7 +79,7 @@ bool ParseRow(const unsigned char* payload, std::size_t length, std::uint32_t co
     const PayloadValue value = reader.CodedString();
     if (!reader.Ok()) return false;
     if (value.IsNull) {
-      values[i] = nullptr;
+      offsets[i] = kNullValue;
       continue;
     }
     // Each text takes its bytes and a terminator, never more than its prefix
@@ -87,14 +87,14 @@ bool ParseRow(const unsigned char* payload, std::size_t length, std::uint32_t co
     if (value.Length >= left) return false;
     std::memcpy(next, value.Data, value.Length);
     next[value.Length] = '\0';
-    values[i] = next;
+    offsets[i] = static_cast<std::uint32_t>(next - area);
     next += value.Length + 1;
     left -= value.Length + 1;
     if (fields != nullptr && value.Length > fields[i].MaxLength) {
       fields[i].MaxLength = static_cast<std::uint32_t>(value.Length);
     }
   }
-  values[columnCount] = next;
+  offsets[columnCount] = static_cast<std::uint32_t>(next - area);
   return true;
 }
 

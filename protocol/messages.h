@@ -6,6 +6,7 @@
 
 #include "protocol/field_info.h"
 #include "protocol/payload_reader.h"
+#include "protocol/result_set.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -90,12 +91,12 @@ bool ParseQueryReply(const unsigned char* payload, std::size_t length, QueryRepl
 
 // Splits a row packet into ColumnCount values. Each value is copied with a
 // terminator into Area (AreaSize bytes, at least the payload length) and
-// Values[i] points to it, or is none for SQL NULL; Values[ColumnCount] points
-// behind the last text copied. When Fields is given, each column's MaxLength
-// is raised to its value's length. False when a value runs past the payload
-// or the row has fewer values than columns.
+// Offsets[i] is its place in Area, or kNullValue for SQL NULL;
+// Offsets[ColumnCount] lies behind the last text copied. When Fields is
+// given, each column's MaxLength is raised to its value's length. False when
+// a value runs past the payload or the row has fewer values than columns.
 bool ParseRow(const unsigned char* payload, std::size_t length, std::uint32_t columnCount,
-              char** values, char* area, std::size_t areaSize, FieldInfo* fields);
+              std::uint32_t* offsets, char* area, std::size_t areaSize, FieldInfo* fields);
 
 // The description of one column, from the five values of its packet.
 struct FieldDescription {

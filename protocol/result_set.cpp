@@ -16,23 +16,24 @@ constexpr std::int32_t kPoolBlockSize = 8192;
 constexpr std::int32_t kRowPoolMinLeft = 8;
 
 // Column I of a stored row as bytes and length. The texts of a row lie one
-// behind the other, each with its terminator, and the last entry of Values
-// points behind the last one: a text ends where the next present one starts.
-PayloadValue RowValue(char* const* values, std::uint32_t column, std::uint32_t columnCount) {
+// behind the other, each with its terminator, and the last offset lies
+// behind the last one: a text ends where the next present one starts.
+PayloadValue RowValue(const RowNode* row, std::uint32_t column, std::uint32_t columnCount) {
   PayloadValue value;
-  if (values[column] == nullptr) {
+  const std::uint32_t* offsets = row->Values();
+  if (offsets[column] == kNullValue) {
     value.IsNull = true;
     return value;
   }
-  const char* next = values[columnCount];
+  std::uint32_t next = offsets[columnCount];
   for (std::uint32_t i = column + 1; i < columnCount; ++i) {
-    if (values[i] != nullptr) {
-      next = values[i];
+    if (offsets[i] != kNullValue) {
+      next = offsets[i];
       break;
     }
   }
-  value.Data = reinterpret_cast<const unsigned char*>(values[column]);
-  value.Length = static_cast<std::size_t>(next - values[column]) - 1;
+  value.Data = reinterpret_cast<const unsigned char*>(row->Texts(columnCount) + offsets[column]);
+  value.Length = static_cast<std::size_t>(next - offsets[column]) - 1;
   return value;
 }
 
@@ -80,22 +81,23 @@ RowStore* ReadRows(ClientConnection* connection, FieldInfo* fields, std::uint32_
       return nullptr;
     }
 
+    // One chunk per row: the node, its offsets and room for its texts, which
+    // never need more than the payload (a value's terminator takes the place
+    // of its length prefix).
     ++store->RowCount;
-    RowNode* node = static_cast<RowNode*>(PoolAlloc(store->Pool, sizeof(RowNode)));
-    const std::size_t references = (static_cast<std::size_t>(columnCount) + 1) * sizeof(char*);
-    char** values = static_cast<char**>(PoolAlloc(store->Pool, references + size));
-    if (node == nullptr || values == nullptr) {
+    const std::size_t offsets = (static_cast<std::size_t>(columnCount) + 1) * sizeof(std::uint32_t);
+    void* chunk = PoolAlloc(store->Pool, sizeof(RowNode) + offsets + size);
+    if (chunk == nullptr) {
       FreeRowStore(store);
       SetClientError(c, kOutOfMemory);
       return nullptr;
     }
-    node->NextNode = nullptr;
-    node->Values = values;
+    RowNode* node = new (chunk) RowNode{};
     *tail = node;
     tail = &node->NextNode;
 
-    char* area = reinterpret_cast<char*>(values + columnCount + 1);
-    if (!ParseRow(payload, size, columnCount, values, area, size, fields)) {
+    if (!ParseRow(payload, size, columnCount, node->Values(), node->Texts(columnCount), size,
+                  fields)) {
       FreeRowStore(store);
       FailRead(c);
       return nullptr;
@@ -130,7 +132,7 @@ FieldInfo* UnpackFields(ClientConnection* connection, RowStore* descriptions,
   const RowNode* row = descriptions->First;
   for (std::uint32_t i = 0; i < columnCount; ++i, row = row->NextNode) {
     PayloadValue values[5];
-    for (std::uint32_t v = 0; v < 5; ++v) values[v] = RowValue(row->Values, v, 5);
+    for (std::uint32_t v = 0; v < 5; ++v) values[v] = RowValue(row, v, 5);
     FieldDescription d;
     if (!ParseFieldDescription(values, longFlags, d)) {
       FreeRowStore(descriptions);
@@ -177,6 +179,16 @@ ResultSet* StoreResult(ClientConnection* connection) {
     return nullptr;
   }
 
+  // Where FetchRow puts the pointers of the row it hands out.
+  result->CurrentValues = static_cast<char**>(
+      PoolAlloc(rows->Pool, (static_cast<std::size_t>(fieldCount) + 1) * sizeof(char*)));
+  if (result->CurrentValues == nullptr) {
+    FreeRowStore(rows);
+    delete result;
+    SetClientError(c, kOutOfMemory);
+    return nullptr;
+  }
+
   c->AffectedRows = rows->RowCount;
   result->RowCount = rows->RowCount;
   result->Rows = rows;
@@ -195,7 +207,15 @@ char** FetchRow(ResultSet* result) {
   RowNode* node = result->RowCursor;
   if (node == nullptr) return nullptr;
   result->RowCursor = node->NextNode;
-  return node->Values;
+  const std::uint32_t columns = result->FieldCount;
+  const std::uint32_t* offsets = node->Values();
+  char* texts = node->Texts(columns);
+  char** values = result->CurrentValues;
+  for (std::uint32_t i = 0; i < columns; ++i) {
+    values[i] = offsets[i] == kNullValue ? nullptr : texts + offsets[i];
+  }
+  values[columns] = texts + offsets[columns];
+  return values;
 }
 
 void DataSeek(ResultSet* result, std::uint64_t row) {

@@ -12,22 +12,37 @@ namespace protocol {
 
 struct ClientConnection;
 
-// One stored row.
+// Marks SQL NULL among the value offsets of a stored row.
+constexpr std::uint32_t kNullValue = 0xFFFFFFFFu;
+
+// One stored row. The node, its value offsets and its texts share one pool
+// chunk: the node, then column count + 1 offsets, then the texts (each
+// zero-terminated, one behind the other). Offset i locates the text of
+// column i from the start of the texts, or is kNullValue for SQL NULL; the
+// last offset lies behind the terminator of the row's last text. Offsets of
+// 4 bytes in place of 8-byte pointers keep a stored row small; FetchRow
+// turns them into pointers for the row it hands out.
 struct RowNode {
   // The following row, or none.
   RowNode* NextNode = nullptr;
-  // Column count + 1 entries: entry i is the text of column i (zero-
-  // terminated) or none for SQL NULL; the last entry points behind the
-  // terminator of the row's last text. Shares one pool chunk with the texts.
-  char** Values = nullptr;
+
+  std::uint32_t* Values() { return reinterpret_cast<std::uint32_t*>(this + 1); }
+  const std::uint32_t* Values() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
+  char* Texts(std::uint32_t columnCount) {
+    return reinterpret_cast<char*>(Values() + columnCount + 1);
+  }
+  const char* Texts(std::uint32_t columnCount) const {
+    return reinterpret_cast<const char*>(Values() + columnCount + 1);
+  }
 };
+static_assert(sizeof(RowNode) % alignof(std::uint32_t) == 0);
 
 // All rows read from one list of row packets.
 struct RowStore {
   std::uint32_t RowCount = 0;
   std::uint32_t ColumnCount = 0;
   RowNode* First = nullptr;
-  // Holds every RowNode, Values array and text (block size 8192, MinLeft 8).
+  // Holds every row (block size 8192, MinLeft 8).
   BlockPool Pool;
 };
 
@@ -44,6 +59,9 @@ struct ResultSet {
   RowStore* Rows = nullptr;
   // The row FetchRow returns next, or none.
   RowNode* RowCursor = nullptr;
+  // The values of the row FetchRow returned last (FieldCount + 1 entries,
+  // inside the rows' pool).
+  char** CurrentValues = nullptr;
   // Holds FieldList and its texts.
   BlockPool FieldPool;
 };
@@ -56,7 +74,9 @@ struct ResultSet {
 ResultSet* StoreResult(ClientConnection* connection);
 
 // The next row's values (column count entries, each a text or none for SQL
-// NULL), or none past the last row. The texts belong to the result.
+// NULL, then one entry behind the last text), or none past the last row.
+// The texts belong to the result and stay valid until FreeResult; the array
+// itself is the result's and is refilled by the next FetchRow.
 char** FetchRow(ResultSet* result);
 
 // Makes row Row (from 0) the one FetchRow returns next; past the last row
