@@ -126,14 +126,15 @@ TEST(StartupProcess, UnreachableHostGivesTwoLinesAndExitCodeZero) {
 }
 
 // An empty host is shown empty and reaches the server's local socket; the
-// accounts are loaded.
+// accounts are loaded. The main list then waits for a key; standard input is
+// an empty pipe here, and its end ends the program with exit code 1.
 TEST(StartupProcess, EmptyHostUsesTheLocalSocketAndLoadsTheAccounts) {
   const testsupport::Sandbox& server = testsupport::LegacyServer();
   ProgramRun run;
   run.WriteCfg("; no host: the local socket\nMYUSER dov\nMYPASSWORD\n");
   size_t logBefore = testsupport::GeneralLog(server).size();
   ProcessResult r = run.Start({{"MYSQL_UNIX_PORT", server.Socket}});
-  EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
   EXPECT_EQ(r.Out.substr(0, r.Out.find("connecting to db")),
             "reading " + L + run.Cfg() + R + "\n" + "connecting to mysqld at " + L + R + "\n");
   EXPECT_NE(r.Out.find("connecting to db " + L + "mysql" + R + "\n"), std::string::npos);
