@@ -1,15 +1,50 @@
-// The main screen: title bar with the clock, the framed list of accounts, the
-// status bar and the command loop.
+// The main screen: title bar with the clock, the shaded background, the
+// framed list of accounts, the status bar with its position counter, and the
+// command loop that runs the list.
 #pragma once
+
+#include "app/clock.h"
+#include "app/user_record.h"
+
+#include <string>
 
 namespace app {
 
-// Draws the main screen and runs the list's commands until Alt-X.
+// The list window's interior is this many columns wide; the cursor bar
+// spans all of them and no row text goes beyond them.
+inline constexpr int kListWidth = 50;
+
+// Draws the main screen and runs the list's commands until Alt-X: Up, Down,
+// Home move the bar; Enter edits, Ins adds, Del deletes the highlighted user;
+// F1 shows the help. Keys typed while it is busy are discarded. On return
+// the cursor is visible again and the list window is still open (CleanUp
+// closes it). Precondition: the user table is loaded; Config is read.
 void MainLoop();
 
-// The body of the clock thread (started by StartClock with no argument):
-// redraws the date and time at the right end of the title row each second
-// until ClockStopped is set.
-void ClockThread(void* arg);
+// Clears the screen and draws the title bar, the background, the status bar
+// and the (empty) list window, whose interior becomes the text window.
+void DrawMainScreen();
+
+// Clears the list window's interior and draws the users of slots 1 to the
+// smaller of UserCount and the page size on rows 1 onwards.
+void DrawPage();
+
+// Draws the user of slot Index (1 to UserCount) on interior row Row of the
+// list window. Moves neither the cursor nor CurrentAttr.
+void DrawRow(int index, int row);
+
+// Ins: puts a copy of the configured template into a new last slot and lets
+// the operator edit it. True when the new user was saved (the table has then
+// been loaded again); otherwise the slot is released again. With the table
+// full (MaxUsers) it shows an error and adds nothing.
+bool AddUser();
+
+// The text of one list row: a blank, User padded to 17 characters, Host
+// padded to 30, cut at the interior's edge (kListWidth characters).
+std::string RowText(const UserRecord& user);
+
+// The position counter: Current and Count with at least three digits each,
+// "005/123".
+std::string CounterText(int current, int count);
 
 }  // namespace app

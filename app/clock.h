@@ -1,0 +1,59 @@
+// The clock at the right end of the title row: weekday, date and time,
+// redrawn once a second by a thread of its own, with a separator that blinks.
+#pragma once
+
+#include <ctime>
+#include <locale.h>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// The body of the clock thread (started by StartClock with no argument):
+// draws the clock on screen row 1, its last character in column
+// ScreenWidth - 1, in the colour Normal, at once and then within about 32 ms
+// of each new second, until ClockStopped is set. It writes only with
+// WriteAbsolute (neither the cursor nor CurrentAttr moves) and polls
+// ClockStopped at least every 32 ms.
+void ClockThread(void* arg);
+
+// The separator shown in place of the time separator on odd seconds: the
+// small centred dot of code page 437.
+inline constexpr char kClockBlink = static_cast<char>(0xFA);
+
+// The clock's text for Time: the English weekday abbreviation, ", ", Date,
+// a blank, the hour (00-23), Separator (kClockBlink instead when Second is
+// odd) and the minutes. Second is passed apart because the first drawing
+// uses the separator whatever the time (see ClockThread).
+std::string ClockText(const std::tm& time, int second, std::string_view date, char separator);
+
+// The time separator of a time format such as the locale's T_FMT: the first
+// character that follows the first conversion ("%H.%M.%S" gives '.').
+// ':' when the format gives none, uses %T, %R or %r, or the character found
+// is a blank or not printable ASCII.
+char TimeSeparatorOf(std::string_view timeFormat);
+
+// The date and time conventions of LC_TIME as the environment sets it
+// (LC_ALL, LC_TIME, LANG), kept apart from the program's own locale, which
+// stays "C". Falls back to the C conventions when the environment names a
+// locale that is not installed.
+class ClockLocale {
+ public:
+  // LocaleName "" reads the environment; any other name is taken as it is.
+  explicit ClockLocale(const char* localeName = "");
+  ~ClockLocale();
+  ClockLocale(const ClockLocale&) = delete;
+  ClockLocale& operator=(const ClockLocale&) = delete;
+
+  // The date of Time in the locale's short form (%x), as code page 437
+  // (characters the code page lacks are dropped), at most 40 characters.
+  std::string Date(const std::tm& time) const;
+  // The locale's time separator (see TimeSeparatorOf).
+  char Separator() const { return separator_; }
+
+ private:
+  locale_t locale_ = nullptr;
+  char separator_ = ':';
+};
+
+}  // namespace app
