@@ -110,14 +110,14 @@ class EditTest : public ::testing::Test {
 
   // Types the batches from a thread of their own, each once the screen shows
   // its text (within five seconds; otherwise the rest is not typed and the
-  // input ends). Snapshots receive the screen as it was when each batch's
-  // text showed.
+  // input ends). snapshots_ receives the screen as it was when each batch's
+  // text showed; read it after JoinTypist.
   void TypeScript(std::vector<KeyBatch> batches) {
     typist_ = std::thread([this, batches] {
       for (const KeyBatch& b : batches) {
         if (!b.WaitFor.empty()) {
           if (!WaitForScreen(b.WaitFor)) break;
-          snapshots_.push_back(ScreenRows());
+          snapshots_.push_back(ScreenCells());
         }
         Write(b.Keys);
       }
@@ -128,6 +128,21 @@ class EditTest : public ::testing::Test {
   // Waits until the typing thread has typed everything (or given up).
   void JoinTypist() {
     if (typist_.joinable()) typist_.join();
+  }
+
+  // The whole screen's cells, row by row.
+  static std::vector<platform::Cell> ScreenCells() {
+    return platform::ReadRect(
+        platform::Rect{1, 1, platform::ConsoleWidth(), platform::ConsoleHeight()});
+  }
+  // Count characters from absolute (X, Y) of a snapshot.
+  static std::string TextAt(const std::vector<platform::Cell>& cells, int x, int y, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += static_cast<char>(CellAt(cells, x + i, y).Ch);
+    return s;
+  }
+  static platform::Cell CellAt(const std::vector<platform::Cell>& cells, int x, int y) {
+    return cells[static_cast<std::size_t>((y - 1) * platform::ConsoleWidth() + (x - 1))];
   }
 
   // The whole screen, one text per row (CP437).
@@ -144,9 +159,17 @@ class EditTest : public ::testing::Test {
     }
     return false;
   }
+  // Waits until the screen shows Text and then stays unchanged for 50 ms
+  // (the program has finished drawing and waits for a key).
   static bool WaitForScreen(const std::string& text) {
     for (int i = 0; i < 500; ++i) {
-      if (ScreenShows(text)) return true;
+      if (ScreenShows(text)) {
+        std::vector<platform::Cell> before = ScreenCells();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::vector<platform::Cell> after = ScreenCells();
+        if (before == after && ScreenShows(text)) return true;
+        continue;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -163,26 +186,34 @@ class EditTest : public ::testing::Test {
     MarkLog();
   }
   void MarkLog() { logMark_ = testsupport::GeneralLog(testsupport::LegacyServer()).size(); }
-  // The statements the legacy server received since the last MarkLog, in
-  // order (the text of each "Query" line of the general log).
+  // The statements the legacy server received from Session since the last
+  // MarkLog, in order (the text of its "Query" lines in the general log).
   std::vector<std::string> StatementsSinceMark() const {
     std::string log = testsupport::GeneralLog(testsupport::LegacyServer()).substr(logMark_);
+    std::string id = Session ? std::to_string(Session->Connection.ThreadId) : "";
     std::vector<std::string> out;
     std::size_t start = 0;
     while (start < log.size()) {
       std::size_t end = log.find('\n', start);
       if (end == std::string::npos) end = log.size();
       std::string line = log.substr(start, end - start);
-      std::size_t q = line.find("\tQuery\t");
-      if (q != std::string::npos) out.push_back(line.substr(q + 7));
+      std::size_t q = line.find(" Query\t");
+      if (q != std::string::npos) {
+        std::size_t idStart = line.find_last_of(" \t", q - 1);
+        idStart = idStart == std::string::npos ? 0 : idStart + 1;
+        if (line.substr(idStart, q - idStart) == id) out.push_back(line.substr(q + 7));
+      }
       start = end + 1;
     }
     return out;
   }
-  // A statement as the session sends it: each line followed by one blank.
+  // A statement as the general log shows what the session sent: the lines,
+  // each followed by one blank, without the last blank (the log drops
+  // trailing blanks).
   static std::string Joined(const std::vector<std::string>& lines) {
     std::string s;
     for (const std::string& l : lines) s += l + " ";
+    if (!s.empty()) s.pop_back();
     return s;
   }
 
@@ -198,7 +229,8 @@ class EditTest : public ::testing::Test {
   std::vector<std::string> emitted_;     // raw sequences for the terminal
   std::vector<std::string> toolCopies_;  // texts handed to the desktop's tool
   std::optional<std::string> toolText_;  // what the desktop's tool pastes
-  std::vector<std::vector<std::string>> snapshots_;
+  // The screen as it was when each batch's text showed (see TypeScript).
+  std::vector<std::vector<platform::Cell>> snapshots_;
 
  private:
   void Write(const std::string& keys) {
