@@ -1,0 +1,190 @@
+// Shared by the tests of the main screen, the clock and the help window: the
+// legacy sandbox's table `user` filled with known accounts, dov started on it
+// in tmux, and the screen read back cell by cell with its colours.
+#pragma once
+
+#include "platform/cp437.h"
+#include "tests/support/dov_terminal.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/tmux.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mainlist {
+
+using testsupport::CapturedCell;
+using testsupport::DovTerminal;
+using testsupport::DovTerminalOptions;
+using testsupport::TmuxSession;
+
+// The default colours of dov.cfg.
+inline constexpr int kNormal = 0x1F;
+inline constexpr int kNormalHi1 = 0x1E;
+inline constexpr int kInvers = 0x4E;
+inline constexpr int kNormalHi2 = 0x1A;
+inline constexpr int kHelp = 0x2F;
+inline constexpr int kHelpHi = 0x2E;
+inline constexpr int kShadow = 0x07;
+
+// The UTF-8 form in which the terminal shows CP437 text.
+inline std::string Glyphs(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) platform::AppendCp437Glyph(out, static_cast<std::uint8_t>(c));
+  return out;
+}
+
+struct Account {
+  std::string User;
+  std::string Host;
+};
+
+// N accounts named Prefix with a number of Digits digits, all at localhost,
+// in the order the program sorts them.
+inline std::vector<Account> NumberedAccounts(int n, const std::string& prefix = "user",
+                                             int digits = 2) {
+  std::vector<Account> accounts;
+  for (int i = 1; i <= n; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%0*d", prefix.c_str(), digits, i);
+    accounts.push_back({name, "localhost"});
+  }
+  return accounts;
+}
+
+inline std::string SqlText(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+// A coloured capture of the pane, read by cell; coordinates 1-based, column
+// first, as the program counts them.
+class Screen {
+ public:
+  explicit Screen(const std::string& capture)
+      : rows_(testsupport::ParseColouredScreen(capture)) {}
+  const CapturedCell& At(int x, int y) const {
+    static const CapturedCell kNone{"", -2, -2};
+    if (y < 1 || y > static_cast<int>(rows_.size())) return kNone;
+    const auto& row = rows_[static_cast<std::size_t>(y - 1)];
+    if (x < 1 || x > static_cast<int>(row.size())) return kNone;
+    return row[static_cast<std::size_t>(x - 1)];
+  }
+  // Count cells' text from (X, Y).
+  std::string Text(int x, int y, int count) const {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += At(x + i, y).Text;
+    return s;
+  }
+  bool HasAttr(int x, int y, int attr) const {
+    const CapturedCell& c = At(x, y);
+    return c.Fg == testsupport::AnsiForeground(attr) && c.Bg == testsupport::AnsiBackground(attr);
+  }
+  // The first column from X1 to X2 of row Y whose colours are not those of
+  // Attr, or 0 when all are.
+  int WrongAttr(int x1, int x2, int y, int attr) const {
+    for (int x = x1; x <= x2; ++x) {
+      if (!HasAttr(x, y, attr)) return x;
+    }
+    return 0;
+  }
+  // The first row from Y1 to Y2 of column X whose colours are not those of
+  // Attr, or 0.
+  int WrongAttrInColumn(int x, int y1, int y2, int attr) const {
+    for (int y = y1; y <= y2; ++y) {
+      if (!HasAttr(x, y, attr)) return y;
+    }
+    return 0;
+  }
+  // The position counter of a screen of 80 x 25.
+  std::string Counter() const { return Text(73, 25, 7); }
+
+ private:
+  std::vector<std::vector<CapturedCell>> rows_;
+};
+
+// A capture with its first row (the running clock) left out, for comparing
+// the screen before and after something.
+inline std::string WithoutTitleRow(const std::string& capture) {
+  std::size_t end = capture.find('\n');
+  return end == std::string::npos ? std::string() : capture.substr(end + 1);
+}
+
+// Tests that fill the legacy server's table `user` with their own accounts.
+// The table is put back from the server's real accounts before and after
+// each test (before too, in case an earlier run stopped half-way).
+class LegacyListTest : public ::testing::Test {
+ protected:
+  static const testsupport::Sandbox& Server() { return testsupport::LegacyServer(); }
+  void SetUp() override { testsupport::ResetLegacy(Server()); }
+  void TearDown() override {
+    term_.reset();
+    testsupport::ResetLegacy(Server());
+  }
+
+  // The table holds exactly Accounts (in any order; the program sorts).
+  void FillAccounts(const std::vector<Account>& accounts) {
+    std::string sql = "DELETE FROM user;";
+    if (!accounts.empty()) {
+      sql += "INSERT INTO user (Host, User) VALUES ";
+      for (std::size_t i = 0; i < accounts.size(); ++i) {
+        if (i > 0) sql += ",";
+        sql += "(" + SqlText(accounts[i].Host) + "," + SqlText(accounts[i].User) + ")";
+      }
+      sql += ";";
+    }
+    testsupport::RunSql(Server(), sql);
+  }
+
+  // Starts dov on the table and waits until the list and its counter show.
+  TmuxSession& StartDov(const std::string& counter, const DovTerminalOptions& options = {}) {
+    term_ = std::make_unique<DovTerminal>(Server(), options);
+    bool shown = term_->Term().WaitFor(
+        [&](const std::string& capture) { return Screen(capture).Counter() == counter; }, 10000,
+        true);
+    EXPECT_TRUE(shown) << "counter " << counter << " not shown:\n" << term_->Term().Capture();
+    return term_->Term();
+  }
+  DovTerminal& Dov() { return *term_; }
+
+  // Sends Key and waits until the counter reads Counter; the screen then.
+  // (The loop writes the counter after the bar, so a screen that shows the
+  // new counter shows the bar where it now is.)
+  Screen KeyThenCounter(const std::string& key, const std::string& counter) {
+    TmuxSession& t = term_->Term();
+    t.SendKeys(key);
+    std::string shownCapture;
+    bool shown = t.WaitFor(
+        [&](const std::string& capture) {
+          shownCapture = capture;
+          return Screen(capture).Counter() == counter;
+        },
+        5000, true);
+    EXPECT_TRUE(shown) << "after " << key << ", counter " << counter << " not shown:\n"
+                       << t.Capture();
+    return Screen(shownCapture);
+  }
+
+  // Sends Key, which must change nothing below the title row.
+  void KeyChangesNothing(const std::string& key) {
+    TmuxSession& t = term_->Term();
+    std::string before = WithoutTitleRow(t.WaitStable());
+    t.SendKeys(key);
+    std::string after = WithoutTitleRow(t.WaitStable(300));
+    EXPECT_EQ(after, before) << "key " << key << " changed the screen:\n" << t.Capture();
+  }
+
+ private:
+  std::unique_ptr<DovTerminal> term_;
+};
+
+}  // namespace mainlist

@@ -1,0 +1,320 @@
+// The main screen in a real terminal against the legacy sandbox server: its
+// layout and colours, moving and scrolling through the list, the row format,
+// an empty and a full table, colours from dov.cfg, and quitting.
+#include "tests/e2e/main_list_fixture.h"
+
+#include "platform/process.h"
+#include "tests/support/process.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace mainlist {
+namespace {
+
+const std::string kShade = Glyphs("\xB0");
+
+// The text of list row N (1-based interior row) as the screen shows it:
+// interior columns 1 to 50 are screen columns 16 to 65, rows 4 onwards.
+std::string ListRow(const Screen& s, int n) { return s.Text(16, 3 + n, 50); }
+
+// The counter for slot N of Total users.
+std::string Count(int n, int total) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%03d/%03d", n, total);
+  return text;
+}
+
+std::string Row(const std::string& user, const std::string& host) {
+  std::string text = " " + user;
+  text.resize(18, ' ');
+  text += host;
+  if (text.size() < 50) text.resize(50, ' ');
+  return text.substr(0, 50);
+}
+
+// The bar spans interior row N; every other interior row is in Normal.
+void ExpectBarOn(const Screen& s, int n, int barAttr = kInvers, int normal = kNormal) {
+  for (int row = 1; row <= 18; ++row) {
+    SCOPED_TRACE("interior row " + std::to_string(row));
+    EXPECT_EQ(s.WrongAttr(16, 65, 3 + row, row == n ? barAttr : normal), 0);
+  }
+}
+
+using MainListTest = LegacyListTest;
+
+TEST_F(MainListTest, LayoutAtItsPositionsAndColours) {
+  FillAccounts(NumberedAccounts(25));
+  TmuxSession& t = StartDov("001/025");
+  Screen s(t.WaitStable());
+
+  // Title bar: blanks in Normal, the product name in NormalHi1 from column 2.
+  EXPECT_EQ(s.Text(1, 1, 8), " Ulvent ");
+  EXPECT_EQ(s.WrongAttr(2, 7, 1, kNormalHi1), 0);
+  EXPECT_TRUE(s.HasAttr(1, 1, kNormal));
+  EXPECT_EQ(s.WrongAttr(8, 80, 1, kNormal), 0);
+  EXPECT_EQ(s.At(80, 1).Text, " ");
+
+  // Background of light shade in Normal around the window and its shadow.
+  for (int y = 2; y <= 24; ++y) {
+    SCOPED_TRACE("row " + std::to_string(y));
+    EXPECT_EQ(s.Text(1, y, 14), [] {
+      std::string r;
+      for (int i = 0; i < 14; ++i) r += kShade;
+      return r;
+    }());
+    EXPECT_EQ(s.WrongAttr(1, 14, y, kNormal), 0);
+    EXPECT_EQ(s.At(68, y).Text, kShade);
+    EXPECT_EQ(s.WrongAttr(68, 80, y, kNormal), 0);
+  }
+  EXPECT_EQ(s.Text(15, 2, 53), [] {
+    std::string r;
+    for (int i = 0; i < 53; ++i) r += kShade;
+    return r;
+  }());
+  EXPECT_EQ(s.At(15, 23).Text, kShade);
+  EXPECT_EQ(s.At(15, 24).Text, kShade);
+  EXPECT_TRUE(s.HasAttr(15, 23, kNormal));
+
+  // The list window: a double frame over columns 15-66 and rows 3-22 with no
+  // title, in Normal.
+  std::string top = Glyphs("\xC9"), bottom = Glyphs("\xC8");
+  for (int i = 0; i < 50; ++i) {
+    top += Glyphs("\xCD");
+    bottom += Glyphs("\xCD");
+  }
+  top += Glyphs("\xBB");
+  bottom += Glyphs("\xBC");
+  EXPECT_EQ(s.Text(15, 3, 52), top);
+  EXPECT_EQ(s.Text(15, 22, 52), bottom);
+  for (int y = 4; y <= 21; ++y) {
+    EXPECT_EQ(s.At(15, y).Text, Glyphs("\xBA")) << "row " << y;
+    EXPECT_EQ(s.At(66, y).Text, Glyphs("\xBA")) << "row " << y;
+  }
+  EXPECT_EQ(s.WrongAttr(15, 66, 3, kNormal), 0);
+  EXPECT_EQ(s.WrongAttr(15, 66, 22, kNormal), 0);
+  EXPECT_EQ(s.WrongAttrInColumn(15, 3, 22, kNormal), 0);
+  EXPECT_EQ(s.WrongAttrInColumn(66, 3, 22, kNormal), 0);
+
+  // Interior 16-65 x 4-21: the first 18 users, the bar on the first.
+  for (int n = 1; n <= 18; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "user%02d", n);
+    EXPECT_EQ(ListRow(s, n), Row(name, "localhost"));
+  }
+  ExpectBarOn(s, 1);
+
+  // The shadow: column 67 from row 4 and row 23 from column 16, the shade
+  // still visible, in light grey on black.
+  EXPECT_EQ(s.WrongAttrInColumn(67, 4, 23, kShadow), 0);
+  EXPECT_EQ(s.WrongAttr(16, 67, 23, kShadow), 0);
+  EXPECT_EQ(s.At(67, 4).Text, kShade);
+  EXPECT_EQ(s.Text(16, 23, 52).size(), 52 * kShade.size());
+  EXPECT_TRUE(s.HasAttr(67, 3, kNormal));
+  EXPECT_TRUE(s.HasAttr(68, 23, kNormal));
+
+  // Status bar: blanks in Normal, the hint in NormalHi2 from column 2, the
+  // counter in columns 73-79.
+  EXPECT_EQ(s.Text(1, 25, 19), " Press F1 for help ");
+  EXPECT_EQ(s.WrongAttr(2, 18, 25, kNormalHi2), 0);
+  EXPECT_TRUE(s.HasAttr(1, 25, kNormal));
+  EXPECT_EQ(s.WrongAttr(19, 80, 25, kNormal), 0);
+  EXPECT_EQ(s.Text(72, 25, 9), " 001/025 ");
+
+  // The cursor is hidden while the list runs.
+  EXPECT_EQ(t.Format("#{cursor_flag}"), "0");
+}
+
+TEST_F(MainListTest, MovingAndScrollingThroughTwentyFiveUsers) {
+  FillAccounts(NumberedAccounts(25));
+  StartDov("001/025");
+  auto user = [](int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "user%02d", n);
+    return Row(name, "localhost");
+  };
+
+  // Up and Home on the first user do nothing.
+  KeyChangesNothing("Up");
+  KeyChangesNothing("Home");
+
+  // Down moves the bar down to the page's last row without scrolling.
+  Screen s("");
+  for (int n = 2; n <= 18; ++n) s = KeyThenCounter("Down", Count(n, 25));
+  EXPECT_EQ(ListRow(s, 1), user(1));
+  EXPECT_EQ(ListRow(s, 18), user(18));
+  ExpectBarOn(s, 18);
+
+  // Once more: the list scrolls by one row and shows user 19 under the bar.
+  s = KeyThenCounter("Down", "019/025");
+  for (int n = 1; n <= 18; ++n) EXPECT_EQ(ListRow(s, n), user(n + 1)) << "row " << n;
+  ExpectBarOn(s, 18);
+
+  // Down to the last user; Down there does nothing.
+  for (int n = 20; n <= 25; ++n) s = KeyThenCounter("Down", Count(n, 25));
+  EXPECT_EQ(ListRow(s, 1), user(8));
+  EXPECT_EQ(ListRow(s, 18), user(25));
+  KeyChangesNothing("Down");
+
+  // Up back to the page's first row, then once more: the list scrolls down.
+  for (int n = 24; n >= 8; --n) s = KeyThenCounter("Up", Count(n, 25));
+  ExpectBarOn(s, 1);
+  EXPECT_EQ(ListRow(s, 1), user(8));
+  s = KeyThenCounter("Up", "007/025");
+  for (int n = 1; n <= 18; ++n) EXPECT_EQ(ListRow(s, n), user(n + 6)) << "row " << n;
+  ExpectBarOn(s, 1);
+
+  // Home redraws the first page with the bar on its first row.
+  s = KeyThenCounter("Down", "008/025");
+  s = KeyThenCounter("Home", "001/025");
+  for (int n = 1; n <= 18; ++n) EXPECT_EQ(ListRow(s, n), user(n)) << "row " << n;
+  ExpectBarOn(s, 1);
+}
+
+TEST_F(MainListTest, RowFormatAndTextsCutAtTheInteriorsEdge) {
+  const std::string user16 = "a234567890123456";
+  const std::string host30 = "h2345678901234567890123456789z";
+  const std::string host60 = "w23456789012345678901234567890123456789012345678901234567890";
+  FillAccounts({{user16, host30}, {"b", host60}, {"c", ""}});
+  TmuxSession& t = StartDov("001/003");
+  Screen s(t.WaitStable());
+  // A 16-character name, one blank, a 30-character host up to the row's
+  // 48th character (screen column 63); the bar covers all 50 columns.
+  EXPECT_EQ(s.Text(16, 4, 50), " " + user16 + " " + host30 + "  ");
+  EXPECT_EQ(s.Text(63, 4, 1), "z");
+  // A 60-character host is cut at the interior's edge: the frame and the
+  // shadow beside it are untouched and nothing spills onto the next row.
+  EXPECT_EQ(s.Text(16, 5, 50), Row("b", host60));
+  EXPECT_EQ(s.At(66, 5).Text, Glyphs("\xBA"));
+  EXPECT_TRUE(s.HasAttr(66, 5, kNormal));
+  EXPECT_EQ(s.At(67, 5).Text, kShade);
+  EXPECT_TRUE(s.HasAttr(67, 5, kShadow));
+  EXPECT_EQ(s.Text(16, 6, 50), Row("c", ""));
+  EXPECT_EQ(s.Text(16, 7, 50), std::string(50, ' '));
+  ExpectBarOn(s, 1);
+  // The bar on the long row spans the interior and stops at the frame.
+  s = KeyThenCounter("Down", "002/003");
+  ExpectBarOn(s, 2);
+  EXPECT_TRUE(s.HasAttr(66, 5, kNormal));
+}
+
+TEST_F(MainListTest, EmptyTableShowsZeroCounterAndIgnoresEnterAndDel) {
+  FillAccounts({});
+  TmuxSession& t = StartDov("000/000");
+  Screen s(t.WaitStable());
+  for (int n = 1; n <= 18; ++n) EXPECT_EQ(ListRow(s, n), std::string(50, ' '));
+  KeyChangesNothing("Enter");
+  KeyChangesNothing("DC");
+  KeyChangesNothing("Down");
+  KeyChangesNothing("Home");
+  EXPECT_EQ(Screen(t.Capture(true)).Counter(), "000/000");
+}
+
+TEST_F(MainListTest, InsWithAFullTableShowsAnErrorAndAddsNothing) {
+  testsupport::RunSql(Server(),
+                      "DELETE FROM user; INSERT INTO user (Host, User) "
+                      "SELECT 'localhost', CONCAT('u', LPAD(seq, 4, '0')) FROM seq_1_to_999;");
+  TmuxSession& t = StartDov("001/999");
+  std::string before = WithoutTitleRow(t.WaitStable());
+  t.SendKeys("IC");
+  ASSERT_TRUE(t.WaitForText("[Error]")) << t.Capture();
+  EXPECT_TRUE(t.WaitForText("The user list is full (999 users)")) << t.Capture();
+  EXPECT_TRUE(t.WaitForText("Press any key to continue")) << t.Capture();
+  t.SendKeys("Enter");
+  ASSERT_TRUE(t.WaitFor([&](const std::string& c) { return WithoutTitleRow(c) == before; }, 5000,
+                        true))
+      << t.Capture();
+  // Nothing was added: the last user is still u0999 and Down stops there.
+  Screen s = KeyThenCounter("Down", "002/999");
+  EXPECT_EQ(ListRow(s, 2), Row("u0002", "localhost"));
+}
+
+TEST_F(MainListTest, ColoursFromTheConfigurationAndAnInvertedBar) {
+  FillAccounts(NumberedAccounts(3));
+  DovTerminalOptions o;
+  // Black on grey, the bar inverted from whatever it lies on (0x70 ^ 0x7F).
+  o.ExtraConfig = "COLORNORMAL $70\nCOLORNORMALHI1 $74\nCOLORNORMALHI2 $71\nCOLORINVERS 0\n";
+  const int normal = 0x70, bar = 0x0F;
+  TmuxSession& t = StartDov("001/003", o);
+  Screen s(t.WaitStable());
+  EXPECT_EQ(s.WrongAttr(2, 7, 1, 0x74), 0);
+  EXPECT_EQ(s.WrongAttr(8, 80, 1, normal), 0);
+  EXPECT_EQ(s.WrongAttr(1, 14, 10, normal), 0);
+  EXPECT_EQ(s.WrongAttr(15, 66, 3, normal), 0);
+  EXPECT_EQ(s.WrongAttr(2, 18, 25, 0x71), 0);
+  EXPECT_EQ(s.WrongAttr(19, 80, 25, normal), 0);
+  ExpectBarOn(s, 1, bar, normal);
+
+  // Keys that do nothing, and the help coming and going, leave the bar as
+  // it is: it is not inverted a second time.
+  KeyChangesNothing("a");
+  KeyChangesNothing("Escape");
+  t.SendKeys("F1");
+  ASSERT_TRUE(t.WaitForText("[Help]")) << t.Capture();
+  t.SendKeys("Enter");
+  ASSERT_TRUE(t.WaitFor([](const std::string& c) { return c.find("[Help]") == std::string::npos; }))
+      << t.Capture();
+  ExpectBarOn(Screen(t.WaitStable()), 1, bar, normal);
+  // Moving takes the bar along.
+  s = KeyThenCounter("Down", "002/003");
+  ExpectBarOn(s, 2, bar, normal);
+  s = KeyThenCounter("Up", "001/003");
+  ExpectBarOn(s, 1, bar, normal);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Alt-X: the clock stops, the screen is cleared to light grey on black with
+// the cursor visible in the top left corner (where the shell's next output
+// lands), the exit code is 0 and the terminal's settings are as before.
+TEST_F(MainListTest, AltXClearsTheScreenAndGivesTheTerminalBack) {
+  FillAccounts(NumberedAccounts(3));
+  testsupport::TempDir dir;
+  testsupport::CopyProgramTo(dir.Path());
+  std::string cfg = dir.WriteFile("dov.cfg", "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n");
+  chmod(cfg.c_str(), 0600);
+  testsupport::TmuxOptions o;
+  o.WorkDir = dir.Path();
+  o.Env["MYSQL_UNIX_PORT"] = Server().Socket;
+  TmuxSession t("stty -a > stty.before; ./dov; echo \"exit=$?\"; stty -a > stty.after; sleep 30", o);
+  ASSERT_TRUE(t.WaitFor([](const std::string& c) { return Screen(c).Counter() == "001/003"; },
+                        10000, true))
+      << t.Capture();
+  // Let the clock draw at least once more, so that it runs when Alt-X comes.
+  ASSERT_TRUE(t.WaitFor(
+      [](const std::string& c) { return Screen(c).Text(75, 1, 5) != std::string(5, ' '); }, 5000,
+      true))
+      << t.Capture();
+  t.SendKeys("M-x");
+  ASSERT_TRUE(t.WaitForText("exit=0", 10000)) << t.Capture();
+  ASSERT_TRUE(t.WaitFor(
+      [&](const std::string&) { return !ReadFile(dir.Path() + "/stty.after").empty(); }));
+  // More than a clock second later: a clock still running would have drawn.
+  platform::SleepMs(1200);
+  Screen s(t.Capture(true));
+  EXPECT_EQ(s.Text(1, 1, 80), "exit=0" + std::string(74, ' '));
+  for (int y = 2; y <= 25; ++y) EXPECT_EQ(s.Text(1, y, 80), std::string(80, ' ')) << "row " << y;
+  for (int y = 1; y <= 25; ++y) {
+    for (int x = 1; x <= 80; ++x) {
+      const CapturedCell& c = s.At(x, y);
+      // Light grey on black, or the terminal's own colours.
+      if ((c.Fg != 37 && c.Fg != -1) || (c.Bg != 40 && c.Bg != -1)) {
+        ADD_FAILURE() << "cell " << x << "," << y << " has colours " << c.Fg << "/" << c.Bg;
+        y = 26;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(ReadFile(dir.Path() + "/stty.after"), ReadFile(dir.Path() + "/stty.before"));
+}
+
+}  // namespace
+}  // namespace mainlist
