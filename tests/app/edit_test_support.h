@@ -55,10 +55,11 @@ inline const std::string kUp = "\x1b[A";
 inline std::string Paste(const std::string& utf8) { return "\x1b[200~" + utf8 + "\x1b[201~"; }
 
 // One batch of keys, typed once the screen shows WaitFor (at once when
-// empty).
+// empty), or with Gone once it no longer shows it.
 struct KeyBatch {
   std::string WaitFor;
   std::string Keys;
+  bool Gone = false;
 };
 
 class EditTest : public ::testing::Test {
@@ -116,7 +117,7 @@ class EditTest : public ::testing::Test {
     typist_ = std::thread([this, batches] {
       for (const KeyBatch& b : batches) {
         if (!b.WaitFor.empty()) {
-          if (!WaitForScreen(b.WaitFor)) break;
+          if (!WaitForScreen(b.WaitFor, b.Gone)) break;
           snapshots_.push_back(ScreenCells());
         }
         Write(b.Keys);
@@ -159,15 +160,16 @@ class EditTest : public ::testing::Test {
     }
     return false;
   }
-  // Waits until the screen shows Text and then stays unchanged for 50 ms
-  // (the program has finished drawing and waits for a key).
-  static bool WaitForScreen(const std::string& text) {
+  // Waits until the screen shows Text (with Gone: no longer shows it) and
+  // then stays unchanged for 50 ms (the program has finished drawing and
+  // waits for a key).
+  static bool WaitForScreen(const std::string& text, bool gone = false) {
     for (int i = 0; i < 500; ++i) {
-      if (ScreenShows(text)) {
+      if (ScreenShows(text) != gone) {
         std::vector<platform::Cell> before = ScreenCells();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::vector<platform::Cell> after = ScreenCells();
-        if (before == after && ScreenShows(text)) return true;
+        if (before == after && ScreenShows(text) != gone) return true;
         continue;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,0 +1,304 @@
+// The user edit dialog on the cell buffer: its layout and colours, the
+// field cycle, cancelling, the checks before saving with their error boxes,
+// and saving against the legacy sandbox server (statements from the general
+// log, rows read back). EditFlag and IsDuplicate on their own.
+#include "app/edit_dialog.h"
+
+#include "app/account_sql.h"
+#include "app/line_editor.h"
+#include "tests/app/edit_test_support.h"
+
+namespace app {
+namespace {
+
+using namespace edittest;
+using testsupport::LegacyServer;
+using testsupport::RunSql;
+
+// The last text the dialog draws before it waits for keys.
+const char* const kDrawn = "Default user";
+const char* const kPressAnyKey = "Press any key";
+const std::string kDuplicate = "This \xAFHost\xAE and \xAFUser\xAE already exists";
+const std::string kMissing = "Please enter \xAFHost\xAE and \xAFUser\xAE";
+
+// A 41-character password hash as current servers store it.
+const std::string kLongHash = "*0123456789ABCDEF0123456789ABCDEF01234567";
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+bool operator==(const UserRecord& a, const UserRecord& b) {
+  return a.Host == b.Host && a.User == b.User && a.Password == b.Password && a.Privs == b.Privs;
+}
+
+class EditDialog : public EditTest {
+ protected:
+  void TearDown() override {
+    if (usedServer_) testsupport::ResetLegacy(LegacyServer());
+    EditTest::TearDown();
+  }
+  void UseServer() {
+    usedServer_ = true;
+    OpenLegacy();
+  }
+  // Appends a copy of the configured template as a new last slot, as the
+  // main list's Ins does; its slot.
+  static int AddSlot() {
+    ++UserCount;
+    Users[UserCount] = std::make_unique<UserRecord>(Config.DefaultUser);
+    return UserCount;
+  }
+  static int Find(const std::string& host, const std::string& user) {
+    for (int i = 1; i <= UserCount; ++i) {
+      if (Users[i]->Host == host && Users[i]->User == user) return i;
+    }
+    return 0;
+  }
+  static std::string Row(const std::string& user) {
+    return RunSql(LegacyServer(),
+                  "select Host, User, Password, Select_priv, Insert_priv, Alter_priv "
+                  "from user where user = '" + user + "'");
+  }
+  static std::string Hash(const std::string& password) {
+    std::string h = RunSql(LegacyServer(), "select password('" + password + "')");
+    return h.substr(0, h.find('\n'));
+  }
+  bool usedServer_ = false;
+};
+
+TEST_F(EditDialog, LayoutAndColoursOfAnExistingUser) {
+  UserRecord rec = Record("db.example", "ann", kLongHash);
+  rec.Privs[Select] = rec.Privs[Grant] = rec.Privs[Alter] = true;
+  FillTable({rec});
+  std::vector<platform::Cell> before = ScreenCells();
+  TypeScript({{kDrawn, kEsc}});
+  EXPECT_FALSE(EditUser(1, false));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& shot = snapshots_[0];
+  // Width 68, height 12 on 80 x 25: the frame from (6, 6) to (74, 18), the
+  // interior from (7, 7); no title.
+  EXPECT_EQ(TextAt(shot, 6, 6, 3), "\xC9\xCD\xCD");
+  EXPECT_EQ(TextAt(shot, 74, 18, 1), "\xBC");
+  EXPECT_EQ(CellAt(shot, 6, 6).Attr, 0x5F);
+  EXPECT_EQ(TextAt(shot, 38, 6, 3), "\xCD\xCD\xCD");
+  struct Text {
+    int X, Y;
+    std::string S;
+    std::uint8_t Attr;
+  } texts[] = {
+      {8, 7, "Host", 0x5F},          {13, 7, "db.example", 0x5E},
+      {8, 8, "User", 0x5F},          {13, 8, "ann", 0x5E},
+      {8, 9, "Pass", 0x5F},          {13, 9, std::string(16, '*'), 0x0F},  // being edited
+      {29, 9, " ", 0x5F},            // the mask ends with the field
+      {8, 11, "[", 0x5F},            {9, 11, "Y", 0x5E},
+      {10, 11, "] Select", 0x5F},    {8, 12, "[N] Insert", 0x5F},
+      {8, 13, "[N] Update", 0x5F},   {8, 14, "[N] Delete", 0x5F},
+      {8, 15, "[N] Create", 0x5F},   {23, 11, "[N] Drop", 0x5F},
+      {23, 12, "[N] Reload", 0x5F},  {23, 13, "[N] Shutdown", 0x5F},
+      {23, 14, "[N] Process", 0x5F}, {23, 15, "[N] File", 0x5F},
+      {38, 11, "[Y] Grant", 0x5F},   {38, 12, "[N] References", 0x5F},
+      {38, 13, "[N] Index", 0x5F},   {38, 14, "[Y] Alter", 0x5F},
+      {39, 14, "Y", 0x5E},           {61, 11, "All YES", 0x5F},
+      {61, 12, "All NO", 0x5F},      {61, 13, "Invert", 0x5F},
+      {61, 14, "Default user", 0x5F},
+      {8, 17, "Enter = next field, Esc = cancel, Ctrl-Enter = save", 0x5E},
+  };
+  for (const Text& t : texts) {
+    EXPECT_EQ(TextAt(shot, t.X, t.Y, static_cast<int>(t.S.size())), t.S) << t.X << "," << t.Y;
+    EXPECT_EQ(CellAt(shot, t.X, t.Y).Attr, t.Attr) << t.S;
+  }
+  // Esc: the record as before, the screen as before.
+  EXPECT_TRUE(*Users[1] == rec);
+  EXPECT_EQ(ScreenCells(), before);
+  EXPECT_EQ(screen::WindowDepth(), 0);
+}
+
+TEST_F(EditDialog, EscAfterChangingSeveralFieldsRestoresTheRecord) {
+  UserRecord rec = Record("h", "u", "old");
+  rec.Privs[Insert] = true;
+  FillTable({rec});
+  // Pass, then Select to Index, then Alter changed and Esc.
+  TypeScript({{kDrawn, "new" + kEnter + "y" + kEnter + " " + kEnter + "y" + kEnter +
+                           Repeat(kEnter, 9) + "y" + kEsc}});
+  EXPECT_FALSE(EditUser(1, false));
+  EXPECT_TRUE(*Users[1] == rec);
+  EXPECT_FALSE(Session) << "nothing could have been sent";
+}
+
+TEST_F(EditDialog, EnterInAlterGoesBackToTheFirstEditableField) {
+  struct Case {
+    const char* Name;
+    bool IsNew;
+    int Enters;         // Enter presses for one whole cycle
+    std::string Shown;  // what the first field shows after typing "zz"
+    int X, Y;           // where that field's value starts
+  } cases[] = {
+      {"existing user: Pass", false, 15, "Pass **", 13, 9},
+      {"new user: Host", true, 17, "Host zz", 13, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    FillTable({Record("h", "u")});
+    int slot = c.IsNew ? AddSlot() : 1;
+    TypeScript({{kDrawn, Repeat(kEnter, c.Enters) + "zz"}, {c.Shown, kEsc}});
+    EXPECT_FALSE(EditUser(slot, c.IsNew));
+    JoinTypist();
+    ASSERT_EQ(snapshots_.size(), 2u);
+    EXPECT_EQ(CellAt(snapshots_[1], c.X, c.Y).Attr, 0x0F) << "the field is being edited";
+    EXPECT_EQ(CellAt(snapshots_[1], 9, 11).Attr, 0x5E) << "Select is not";
+  }
+}
+
+TEST_F(EditDialog, DuplicateHostAndUserAreRefusedAndEditingGoesOn) {
+  FillTable({Record("h", "u")});
+  int slot = AddSlot();
+  TypeScript({{kDrawn, "h" + kEnter + "u" + kCtrlEnter},
+              {kPressAnyKey, "x"},
+              {kPressAnyKey, "Q" + kEsc, true}});
+  EXPECT_FALSE(EditUser(slot, true));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 3u);
+  // The message is 37 characters: a box of width 40 from column 20.
+  EXPECT_EQ(TextAt(snapshots_[1], 22, 11, 37), kDuplicate);
+  EXPECT_EQ(TextAt(snapshots_[1], 20, 10, 1), "\xC9");
+  // After the box the Host field is edited again; Esc puts the record back.
+  EXPECT_EQ(CellAt(snapshots_[2], 13, 7).Attr, 0x0F);
+  EXPECT_TRUE(*Users[slot] == Config.DefaultUser);
+}
+
+TEST_F(EditDialog, HostAndUserDifferingInCaseAreNoDuplicate) {
+  FillTable({Record("h", "u"), Record("H", "u"), Record("h", "u"), Record("h", "U")});
+  EXPECT_TRUE(IsDuplicate(1));
+  EXPECT_FALSE(IsDuplicate(2));
+  EXPECT_TRUE(IsDuplicate(3));
+  EXPECT_FALSE(IsDuplicate(4));
+}
+
+TEST_F(EditDialog, AnonymousUserCanOnlyBeLeftWithEsc) {
+  FillTable({Record("%", "")});
+  TypeScript({{kDrawn, kCtrlEnter},
+              {kPressAnyKey, "x"},
+              {kPressAnyKey, kCtrlEnter, true},
+              {kPressAnyKey, "x"},
+              {kPressAnyKey, kEsc, true}});
+  EXPECT_FALSE(EditUser(1, false));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 5u);
+  // 30 characters: the box keeps its width of 36, from column 22.
+  EXPECT_EQ(TextAt(snapshots_[1], 22, 10, 1), "\xC9");
+  EXPECT_EQ(TextAt(snapshots_[1], 58, 10, 1), "\xBB");
+  EXPECT_EQ(TextAt(snapshots_[1], 24, 11, 30), kMissing);
+  EXPECT_EQ(TextAt(snapshots_[3], 24, 11, 30), kMissing);
+}
+
+// Ctrl-Enter at once in the Pass field of an existing user: host and user
+// are not asked, the privileges stay, the password is not touched, and the
+// table is loaded again.
+TEST_F(EditDialog, ExistingUserSavedAtOnceKeepsPasswordAndPrivileges) {
+  UseServer();
+  RunSql(LegacyServer(),
+         "insert into user (Host, User, Password, Select_priv, Alter_priv) "
+         "values ('h1', 'ed', password('old'), 'Y', 'Y')");
+  LoadUsers();
+  MarkLog();
+  int slot = Find("h1", "ed");
+  ASSERT_GT(slot, 0);
+  ASSERT_EQ(Users[slot]->Password.size(), 41u);
+  UserRecord rec = *Users[slot];
+  int count = UserCount;
+  TypeScript({{kDrawn, kCtrlEnter}});
+  EXPECT_TRUE(EditUser(slot, false));
+  std::vector<std::string> sent = StatementsSinceMark();
+  std::vector<std::string> expected = {Joined(ExistenceCheckSql(rec)),
+                                       Joined(UpdateUserSql(rec, rec.Password)),
+                                       "flush tables user", "flush privileges",
+                                       "select * from user order by user,host"};
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(Row("ed"), "h1\ted\t" + Hash("old") + "\tY\tN\tY\n");
+  EXPECT_EQ(UserCount, count);
+  EXPECT_EQ(Find("h1", "ed"), slot);
+}
+
+TEST_F(EditDialog, NewUserTypedAndSaved) {
+  UseServer();
+  Config.DefaultUser.Privs[Select] = true;
+  LoadUsers();
+  MarkLog();
+  int count = UserCount;
+  int slot = AddSlot();
+  // Host, User, Pass, then Select turned off, Insert on, and save.
+  TypeScript({{kDrawn, "h9" + kEnter + "newone" + kEnter + "pw" + kEnter + "n" + kEnter + "y" +
+                           kCtrlEnter}});
+  EXPECT_TRUE(EditUser(slot, true));
+  UserRecord saved = Record("h9", "newone", "pw");
+  saved.Privs[Insert] = true;
+  std::vector<std::string> expected = {Joined(ExistenceCheckSql(saved)),
+                                       Joined(InsertUserSql(saved)), "flush tables user",
+                                       "flush privileges", "select * from user order by user,host"};
+  EXPECT_EQ(StatementsSinceMark(), expected);
+  EXPECT_EQ(Row("newone"), "h9\tnewone\t" + Hash("pw") + "\tN\tY\tN\n");
+  EXPECT_EQ(UserCount, count + 1) << "the table was loaded again";
+  EXPECT_GT(Find("h9", "newone"), 0);
+}
+
+// Ctrl-Enter in the empty Host field: the message, then the dialog goes on
+// with the Host field, where the operator completes the user and saves.
+TEST_F(EditDialog, MissingHostAndUserThenCompletedAndSaved) {
+  UseServer();
+  LoadUsers();
+  MarkLog();
+  int slot = AddSlot();
+  TypeScript({{kDrawn, kCtrlEnter},
+              {kPressAnyKey, "x"},
+              {kPressAnyKey, "h7" + kEnter + "u7" + kCtrlEnter, true}});
+  EXPECT_TRUE(EditUser(slot, true));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 3u);
+  EXPECT_EQ(TextAt(snapshots_[1], 24, 11, 30), kMissing);
+  std::vector<std::string> sent = StatementsSinceMark();
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[1], Joined(InsertUserSql(Record("h7", "u7"))));
+  EXPECT_EQ(Row("u7"), "h7\tu7\t\tN\tN\tN\n");
+}
+
+TEST_F(EditDialog, EditFlagKeys) {
+  struct Case {
+    const char* Name;
+    bool Value;
+    std::string Keys;
+    bool Result, Leave, Save;
+  } cases[] = {
+      {"Y", false, "Y" + kEnter, true, false, false},
+      {"small y", false, "y" + kEnter, true, false, false},
+      {"N", true, "N" + kEnter, false, false, false},
+      {"small n", true, "n" + kEnter, false, false, false},
+      {"blank toggles", false, " " + kEnter, true, false, false},
+      {"blank twice", false, "  " + kEnter, false, false, false},
+      {"other keys do nothing", false, "q1" + kF1 + kIns + kBackspace + kEnter, false, false, false},
+      {"Esc gives back the value at entry", false, "y" + kEsc, false, true, false},
+      {"Ctrl-Enter keeps the change and saves", false, "y" + kCtrlEnter, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    LeaveRequested = SaveRequested = true;
+    TypeAll(c.Keys);
+    EXPECT_EQ(EditFlag(10, 5, 0x0F, 0x5E, c.Value), c.Result);
+    EXPECT_EQ(LeaveRequested, c.Leave);
+    EXPECT_EQ(SaveRequested, c.Save);
+    platform::Cell cell = platform::ReadCell(10, 5);
+    EXPECT_EQ(cell.Ch, c.Result ? 'Y' : 'N');
+    EXPECT_EQ(cell.Attr, 0x5E);
+    EXPECT_FALSE(platform::CursorVisible());
+  }
+}
+
+}  // namespace
+}  // namespace app
