@@ -246,7 +246,7 @@ int main() {
   std::printf("  pool bytes of the result        %8.1f MB\n", static_cast<double>(cold.poolBytes) / 1e6);
   std::printf("  pool bytes per payload byte     %8.2f   (target: at most 1.50)\n",
               static_cast<double>(cold.poolBytes) / static_cast<double>(packets.payloadBytes));
-  std::printf("  a row: %zu bytes of value references and row node, %.1f bytes of payload\n",
-              (kColumns + 1) * sizeof(char*) + sizeof(protocol::RowNode), rowBytes / rows);
+  std::printf("  a row: %zu bytes of value offsets and row node, %.1f bytes of payload\n",
+              (kColumns + 1) * sizeof(std::uint32_t) + sizeof(protocol::RowNode), rowBytes / rows);
   return 0;
 }

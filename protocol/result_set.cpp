@@ -20,7 +20,7 @@ constexpr std::int32_t kRowPoolMinLeft = 8;
 // behind the last one: a text ends where the next present one starts.
 PayloadValue RowValue(const RowNode* row, std::uint32_t column, std::uint32_t columnCount) {
   PayloadValue value;
-  const std::uint32_t* offsets = row->Values();
+  const std::uint32_t* offsets = row->Values;
   if (offsets[column] == kNullValue) {
     value.IsNull = true;
     return value;
@@ -81,22 +81,25 @@ RowStore* ReadRows(ClientConnection* connection, FieldInfo* fields, std::uint32_
       return nullptr;
     }
 
-    // One chunk per row: the node, its offsets and room for its texts, which
-    // never need more than the payload (a value's terminator takes the place
-    // of its length prefix).
+    // The node, then one chunk for the offsets and the texts, which never
+    // need more room than the payload (a value's terminator takes the place
+    // of its length prefix). The small node chunks also fill the ends of
+    // blocks that a row no longer fits.
     ++store->RowCount;
+    void* nodeChunk = PoolAlloc(store->Pool, sizeof(RowNode));
     const std::size_t offsets = (static_cast<std::size_t>(columnCount) + 1) * sizeof(std::uint32_t);
-    void* chunk = PoolAlloc(store->Pool, sizeof(RowNode) + offsets + size);
-    if (chunk == nullptr) {
+    void* valuesChunk = PoolAlloc(store->Pool, offsets + size);
+    if (nodeChunk == nullptr || valuesChunk == nullptr) {
       FreeRowStore(store);
       SetClientError(c, kOutOfMemory);
       return nullptr;
     }
-    RowNode* node = new (chunk) RowNode{};
+    RowNode* node = new (nodeChunk) RowNode{};
+    node->Values = static_cast<std::uint32_t*>(valuesChunk);
     *tail = node;
     tail = &node->NextNode;
 
-    if (!ParseRow(payload, size, columnCount, node->Values(), node->Texts(columnCount), size,
+    if (!ParseRow(payload, size, columnCount, node->Values, node->Texts(columnCount), size,
                   fields)) {
       FreeRowStore(store);
       FailRead(c);
@@ -208,7 +211,7 @@ char** FetchRow(ResultSet* result) {
   if (node == nullptr) return nullptr;
   result->RowCursor = node->NextNode;
   const std::uint32_t columns = result->FieldCount;
-  const std::uint32_t* offsets = node->Values();
+  const std::uint32_t* offsets = node->Values;
   char* texts = node->Texts(columns);
   char** values = result->CurrentValues;
   for (std::uint32_t i = 0; i < columns; ++i) {

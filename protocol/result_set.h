@@ -15,27 +15,22 @@ struct ClientConnection;
 // Marks SQL NULL among the value offsets of a stored row.
 constexpr std::uint32_t kNullValue = 0xFFFFFFFFu;
 
-// One stored row. The node, its value offsets and its texts share one pool
-// chunk: the node, then column count + 1 offsets, then the texts (each
-// zero-terminated, one behind the other). Offset i locates the text of
-// column i from the start of the texts, or is kNullValue for SQL NULL; the
-// last offset lies behind the terminator of the row's last text. Offsets of
-// 4 bytes in place of 8-byte pointers keep a stored row small; FetchRow
-// turns them into pointers for the row it hands out.
+// One stored row. Values is one pool chunk of column count + 1 offsets
+// followed by the row's texts (each zero-terminated, one behind the other).
+// Offset i locates the text of column i from the start of the texts, or is
+// kNullValue for SQL NULL; the last offset lies behind the terminator of the
+// row's last text. Offsets of 4 bytes in place of 8-byte pointers keep a
+// stored row small; FetchRow turns them into pointers for the row it hands
+// out.
 struct RowNode {
   // The following row, or none.
   RowNode* NextNode = nullptr;
+  std::uint32_t* Values = nullptr;
 
-  std::uint32_t* Values() { return reinterpret_cast<std::uint32_t*>(this + 1); }
-  const std::uint32_t* Values() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
-  char* Texts(std::uint32_t columnCount) {
-    return reinterpret_cast<char*>(Values() + columnCount + 1);
-  }
-  const char* Texts(std::uint32_t columnCount) const {
-    return reinterpret_cast<const char*>(Values() + columnCount + 1);
+  char* Texts(std::uint32_t columnCount) const {
+    return reinterpret_cast<char*>(Values + columnCount + 1);
   }
 };
-static_assert(sizeof(RowNode) % alignof(std::uint32_t) == 0);
 
 // All rows read from one list of row packets.
 struct RowStore {
