@@ -201,6 +201,11 @@ std::vector<std::vector<CapturedCell>> ParseColouredScreen(const std::string& ca
   return rows;
 }
 
+std::vector<CapturedCell> ParseColouredRow(const std::string& row) {
+  std::vector<std::vector<CapturedCell>> rows = ParseColouredScreen(row);
+  return rows.empty() ? std::vector<CapturedCell>{} : rows.front();
+}
+
 int AnsiForeground(int attr) {
   int c = attr & 7;
   int ansi = ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2);

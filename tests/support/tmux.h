@@ -86,9 +86,15 @@ struct CapturedCell {
   int Bg = -1;
 };
 
-// Splits Capture(true) into rows of cells. (tmux carries the colours over
-// from one row to the next, so rows are parsed in order.)
+// Splits Capture(true) into rows of cells. tmux carries the colours over
+// from one row to the next (a row starts with no SGR when its colours are
+// those the row before ended in), so rows are parsed in order.
 std::vector<std::vector<CapturedCell>> ParseColouredScreen(const std::string& capture);
+
+// One row of Capture(true) on its own, starting from the terminal's default
+// colours: right for line output and for rows after a row that ended in
+// default colours; for full-screen rows use ParseColouredScreen.
+std::vector<CapturedCell> ParseColouredRow(const std::string& row);
 
 // The SGR colour numbers of a PC attribute (see the console's writer):
 // foreground 30+ / 90+ and background 40+ / 100+.
