@@ -1,0 +1,398 @@
+// The user edit dialog in a real terminal against the legacy sandbox server:
+// its frame, labels, values and colours, the field cycle, Ctrl-Enter in both
+// encodings of the keyboard protocols, cancelling, the two checks with their
+// error boxes, and the list after adding a user. Then saving on the modern
+// flavour, which refuses it and ends the program.
+#include "tests/e2e/main_list_fixture.h"
+
+#include "tests/support/process.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace mainlist {
+namespace {
+
+constexpr int kEdit = 0x0F;
+constexpr int kEditWin = 0x5F;
+constexpr int kEditWinHi = 0x5E;
+constexpr int kError = 0x4F;
+constexpr int kErrorHi = 0x4E;
+
+const char* const kHelpLine = "Enter = next field, Esc = cancel, Ctrl-Enter = save";
+// Ctrl-Enter as xterm's modifyOtherKeys and as the kitty protocol send it.
+const std::string kCtrlEnterXterm = "\x1b[27;5;13~";
+const std::string kCtrlEnterKitty = "\x1b[13;5u";
+
+// Interior cell (X, Y) of the dialog: the frame spans (6, 6)-(74, 18).
+int DX(int x) { return 6 + x; }
+int DY(int y) { return 6 + y; }
+
+bool DialogOpen(const std::string& capture) { return capture.find(kHelpLine) != std::string::npos; }
+
+class EditDialogTerminal : public LegacyListTest {
+ protected:
+  // Waits until Predicate holds for the coloured capture; the screen then.
+  Screen WaitScreen(const std::function<bool(const std::string&)>& predicate,
+                    const std::string& what) {
+    TmuxSession& t = Dov().Term();
+    std::string shown;
+    bool ok = t.WaitFor(
+        [&](const std::string& capture) {
+          shown = capture;
+          return predicate(capture);
+        },
+        5000, true);
+    EXPECT_TRUE(ok) << what << ":\n" << t.Capture();
+    t.WaitStable();
+    return Screen(t.Capture(true));
+  }
+  Screen WaitDialog(bool open) {
+    return WaitScreen([&](const std::string& c) { return DialogOpen(c) == open; },
+                      open ? "the dialog did not open" : "the dialog did not close");
+  }
+  // Sends Keys (tmux names) one by one, each once the screen has settled.
+  void Keys(const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) {
+      Dov().Term().WaitStable();
+      Dov().Term().SendKeys(k);
+    }
+  }
+  void Type(const std::string& text) {
+    Dov().Term().WaitStable();
+    Dov().Term().SendLiteral(text);
+  }
+  // The interior field whose value starts at (X, Y) is being edited.
+  static bool Editing(const Screen& s, int x, int y) { return s.HasAttr(DX(x), DY(y), kEdit); }
+  std::string Cursor() { return Dov().Term().Format("#{cursor_flag} #{cursor_x},#{cursor_y}"); }
+
+  // The statements the server received since MarkLog.
+  void MarkLog() { mark_ = testsupport::GeneralLog(Server()).size(); }
+  std::string LogSinceMark() const { return testsupport::GeneralLog(Server()).substr(mark_); }
+  // Waits until the log since MarkLog holds Text.
+  bool WaitForLog(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      if (LogSinceMark().find(text) != std::string::npos) return true;
+      usleep(25000);
+    }
+    return false;
+  }
+
+ private:
+  std::size_t mark_ = 0;
+};
+
+TEST_F(EditDialogTerminal, FrameLabelsValuesAndColours) {
+  FillAccounts({{"ann", "db.example"}, {"bob", "localhost"}});
+  testsupport::RunSql(Server(),
+                      "update user set Password = password('x'), Select_priv = 'Y', "
+                      "Grant_priv = 'Y', Alter_priv = 'Y' where user = 'ann'; flush tables user");
+  TmuxSession& t = StartDov("001/002");
+  std::string before = WithoutTitleRow(t.WaitStable());
+  t.SendKeys("Enter");
+  Screen s = WaitDialog(true);
+
+  // Frame and shadow.
+  std::string line;
+  for (int i = 0; i < 67; ++i) line += Glyphs("\xCD");
+  EXPECT_EQ(s.Text(6, 6, 69), Glyphs("\xC9") + line + Glyphs("\xBB"));
+  EXPECT_EQ(s.Text(6, 18, 69), Glyphs("\xC8") + line + Glyphs("\xBC"));
+  for (int y = 7; y <= 17; ++y) {
+    EXPECT_EQ(s.At(6, y).Text, Glyphs("\xBA")) << y;
+    EXPECT_EQ(s.At(74, y).Text, Glyphs("\xBA")) << y;
+  }
+  EXPECT_EQ(s.WrongAttr(6, 74, 6, kEditWin), 0);
+  EXPECT_EQ(s.WrongAttrInColumn(75, 7, 19, kShadow), 0);
+  EXPECT_EQ(s.WrongAttr(7, 75, 19, kShadow), 0);
+
+  struct Text {
+    int X, Y;
+    std::string S;
+    int Attr;
+  } texts[] = {
+      {2, 1, "Host", kEditWin},          {7, 1, "db.example", kEditWinHi},
+      {2, 2, "User", kEditWin},          {7, 2, "ann", kEditWinHi},
+      {2, 3, "Pass", kEditWin},          {7, 3, std::string(16, '*'), kEdit},
+      {2, 5, "[", kEditWin},             {3, 5, "Y", kEditWinHi},
+      {4, 5, "] Select", kEditWin},      {2, 6, "[N] Insert", kEditWin},
+      {3, 6, "N", kEditWinHi},           {2, 9, "[N] Create", kEditWin},
+      {17, 5, "[N] Drop", kEditWin},     {17, 7, "[N] Shutdown", kEditWin},
+      {17, 9, "[N] File", kEditWin},     {32, 5, "[Y] Grant", kEditWin},
+      {33, 5, "Y", kEditWinHi},          {32, 6, "[N] References", kEditWin},
+      {32, 8, "[Y] Alter", kEditWin},    {33, 8, "Y", kEditWinHi},
+      {55, 5, "All YES", kEditWin},      {55, 6, "All NO", kEditWin},
+      {55, 7, "Invert", kEditWin},       {55, 8, "Default user", kEditWin},
+      {2, 11, kHelpLine, kEditWinHi},
+  };
+  for (const Text& x : texts) {
+    SCOPED_TRACE(x.S);
+    int n = static_cast<int>(x.S.size());
+    EXPECT_EQ(s.Text(DX(x.X), DY(x.Y), n), x.S);
+    if (x.S[0] == '[') {
+      // A privilege's label around its value: the value has colours of its own.
+      EXPECT_TRUE(s.HasAttr(DX(x.X), DY(x.Y), x.Attr));
+      EXPECT_EQ(s.WrongAttr(DX(x.X) + 2, DX(x.X) + n - 1, DY(x.Y), x.Attr), 0);
+    } else {
+      EXPECT_EQ(s.WrongAttr(DX(x.X), DX(x.X) + n - 1, DY(x.Y), x.Attr), 0);
+    }
+  }
+  EXPECT_TRUE(s.HasAttr(DX(23), DY(3), kEditWin)) << "the password field ends after 16 cells";
+  // The thin insert cursor on the first cell of the Pass field.
+  EXPECT_EQ(Cursor(), "1 12,8");
+
+  t.SendKeys("Escape");
+  WaitDialog(false);
+  EXPECT_EQ(WithoutTitleRow(t.WaitStable()), before);
+}
+
+TEST_F(EditDialogTerminal, FieldCycle) {
+  FillAccounts(NumberedAccounts(3));
+  TmuxSession& t = StartDov("001/003");
+  std::string before = WithoutTitleRow(t.WaitStable());
+
+  // A new user: Host, User, Pass, the fourteen flags, and Host again.
+  t.SendKeys("IC");
+  Screen s = WaitDialog(true);
+  EXPECT_TRUE(Editing(s, 7, 1));
+  EXPECT_EQ(Cursor(), "1 12,6");
+  const struct {
+    int X, Y;
+  } order[] = {{7, 2},   {7, 3},   {3, 5},   {3, 6},   {3, 7},   {3, 8},   {3, 9},  {18, 5},
+               {18, 6},  {18, 7},  {18, 8},  {18, 9},  {33, 5},  {33, 6},  {33, 7}, {33, 8},
+               {7, 1}};
+  int previousX = 7, previousY = 1;
+  for (const auto& f : order) {
+    SCOPED_TRACE(std::to_string(f.X) + "," + std::to_string(f.Y));
+    t.SendKeys("Enter");
+    Screen now = WaitScreen(
+        [&](const std::string& c) {
+          Screen cs(c);
+          return cs.HasAttr(DX(f.X), DY(f.Y), kEdit) &&
+                 !cs.HasAttr(DX(previousX), DY(previousY), kEdit);
+        },
+        "the next field is not edited");
+    previousX = f.X;
+    previousY = f.Y;
+  }
+  t.SendKeys("Escape");
+  WaitDialog(false);
+  EXPECT_EQ(WithoutTitleRow(t.WaitStable()), before) << "the new slot is gone again";
+
+  // An existing user: Enter in Alter goes back to Pass; the cursor is
+  // hidden in the Y/N fields.
+  t.SendKeys("Enter");
+  WaitDialog(true);
+  EXPECT_EQ(Cursor(), "1 12,8");
+  for (int i = 0; i < 15; ++i) {
+    Keys({"Enter"});
+    if (i == 0) {
+      Dov().Term().WaitStable();
+      EXPECT_EQ(Cursor().substr(0, 1), "0") << "no cursor in a Y/N field";
+    }
+  }
+  Screen back = WaitScreen(
+      [](const std::string& c) {
+        Screen cs(c);
+        return cs.HasAttr(DX(7), DY(3), kEdit) && !cs.HasAttr(DX(33), DY(8), kEdit);
+      },
+      "Enter in Alter did not go back to Pass");
+  EXPECT_FALSE(Editing(back, 7, 1));
+  t.SendKeys("Escape");
+  WaitDialog(false);
+}
+
+TEST_F(EditDialogTerminal, CtrlEnterInBothEncodingsSaves) {
+  FillAccounts(NumberedAccounts(3));
+  TmuxSession& t = StartDov("001/003");
+  for (const std::string& ctrlEnter : {kCtrlEnterXterm, kCtrlEnterKitty}) {
+    SCOPED_TRACE(ctrlEnter.substr(1));
+    t.WaitStable();
+    t.SendKeys("Enter");
+    WaitDialog(true);
+    MarkLog();
+    t.SendBytes(ctrlEnter);
+    WaitDialog(false);
+    ASSERT_TRUE(WaitForLog("order by user,host")) << LogSinceMark();
+    std::string log = LogSinceMark();
+    EXPECT_NE(log.find("select * from user where host='localhost' and user='user01'"),
+              std::string::npos)
+        << log;
+    // Saved at once: every privilege as it was, no password line.
+    EXPECT_NE(log.find("update user set Select_Priv='N', Insert_Priv='N', "), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("password"), std::string::npos) << log;
+    EXPECT_NE(log.find("flush tables user"), std::string::npos);
+    EXPECT_NE(log.find("flush privileges"), std::string::npos);
+  }
+}
+
+TEST_F(EditDialogTerminal, EscRestoresEveryFieldAndSendsNothing) {
+  FillAccounts({{"ann", "db.example"}});
+  testsupport::RunSql(Server(),
+                      "update user set Password = password('x'), Select_priv = 'Y' "
+                      "where user = 'ann'; flush tables user");
+  TmuxSession& t = StartDov("001/001");
+  std::string before = WithoutTitleRow(t.WaitStable());
+  t.SendKeys("Enter");
+  Screen first = WaitDialog(true);
+  MarkLog();
+  Type("newpass");
+  Keys({"Enter", "n", "Enter", "Space", "Enter", "y"});
+  Screen changed = WaitScreen(
+      [](const std::string& c) { return Screen(c).Text(DX(3), DY(7), 1) == "Y"; },
+      "the Update flag did not change");
+  EXPECT_EQ(changed.Text(DX(3), DY(5), 1), "N");
+  EXPECT_EQ(changed.Text(DX(3), DY(6), 1), "Y");
+  EXPECT_EQ(changed.Text(DX(7), DY(3), 16), "*******         ");
+  t.SendKeys("Escape");
+  WaitDialog(false);
+  EXPECT_EQ(WithoutTitleRow(t.WaitStable()), before);
+
+  // The record is as it was: the dialog shows the old values again.
+  t.SendKeys("Enter");
+  Screen again = WaitDialog(true);
+  for (int y = 7; y <= 17; ++y) EXPECT_EQ(again.Text(7, y, 67), first.Text(7, y, 67)) << y;
+  t.SendKeys("Escape");
+  WaitDialog(false);
+  EXPECT_EQ(LogSinceMark().find("Query"), std::string::npos) << LogSinceMark();
+}
+
+TEST_F(EditDialogTerminal, ChecksBeforeSavingShowTheirErrorBoxes) {
+  FillAccounts(NumberedAccounts(3));
+  TmuxSession& t = StartDov("001/003");
+  std::string before = WithoutTitleRow(t.WaitStable());
+  MarkLog();
+
+  // Host and user name of an existing user.
+  t.SendKeys("IC");
+  WaitDialog(true);
+  Type("localhost");
+  Keys({"Enter"});
+  Type("user02");
+  t.WaitStable();
+  t.SendBytes(kCtrlEnterKitty);
+  const std::string duplicate = "This " + Glyphs("\xAF") + "Host" + Glyphs("\xAE") + " and " +
+                                Glyphs("\xAF") + "User" + Glyphs("\xAE") + " already exists";
+  Screen s = WaitScreen(
+      [&](const std::string& c) { return c.find("already exists") != std::string::npos; },
+      "no duplicate message");
+  // 37 characters: a box of width 40 from column 20, rows 10 to 14.
+  EXPECT_EQ(s.Text(20, 10, 1), Glyphs("\xC9"));
+  EXPECT_EQ(s.Text(60, 10, 1), Glyphs("\xBB"));
+  EXPECT_EQ(s.Text(37, 10, 7), "[Error]");
+  EXPECT_EQ(s.Text(22, 11, 37), duplicate);
+  EXPECT_EQ(s.WrongAttr(22, 58, 11, kErrorHi), 0);
+  EXPECT_EQ(s.WrongAttr(20, 60, 10, kError), 0);
+  EXPECT_EQ(s.Text(28, 13, 25), "Press any key to continue");
+  t.SendKeys("x");
+  Screen after = WaitScreen(
+      [](const std::string& c) { return c.find("[Error]") == std::string::npos; },
+      "the error box did not close");
+  EXPECT_TRUE(Editing(after, 7, 1)) << "editing goes on with the Host field";
+  EXPECT_EQ(after.Text(DX(7), DY(1), 10), "localhost ");
+  t.SendKeys("Escape");
+  WaitDialog(false);
+
+  // Ctrl-Enter at once in the empty Host field.
+  t.SendKeys("IC");
+  WaitDialog(true);
+  t.SendBytes(kCtrlEnterXterm);
+  const std::string missing = "Please enter " + Glyphs("\xAF") + "Host" + Glyphs("\xAE") +
+                              " and " + Glyphs("\xAF") + "User" + Glyphs("\xAE");
+  s = WaitScreen([&](const std::string& c) { return c.find("Please enter") != std::string::npos; },
+                 "no message for the empty fields");
+  EXPECT_EQ(s.Text(22, 10, 1), Glyphs("\xC9"));  // width 36
+  EXPECT_EQ(s.Text(24, 11, 30), missing);
+  t.SendKeys("x");
+  after = WaitScreen([](const std::string& c) { return c.find("[Error]") == std::string::npos; },
+                     "the error box did not close");
+  EXPECT_TRUE(Editing(after, 7, 1));
+  t.SendKeys("Escape");
+  WaitDialog(false);
+  EXPECT_EQ(WithoutTitleRow(t.WaitStable()), before);
+  EXPECT_EQ(LogSinceMark().find("Query"), std::string::npos) << LogSinceMark();
+}
+
+// Ins and a save: the first page is drawn again, the bar on row 1, the
+// counter with the new number of users; the new user stands at its sorted
+// place with its password stored through password().
+TEST_F(EditDialogTerminal, AddingAUserRedrawsTheFirstPage) {
+  FillAccounts(NumberedAccounts(5));
+  StartDov("001/005");
+  KeyThenCounter("Down", "002/005");
+  KeyThenCounter("Down", "003/005");
+  Dov().Term().SendKeys("IC");
+  WaitDialog(true);
+  Type("zhost");
+  Keys({"Enter"});
+  Type("user025");
+  Keys({"Enter"});
+  Type("pw");
+  Keys({"Enter", "y"});
+  Dov().Term().WaitStable();
+  Screen s = KeyThenCounter("C-j", "001/006");  // Ctrl-J is Ctrl-Enter too
+  EXPECT_FALSE(DialogOpen(Dov().Term().Capture()));
+  for (int row = 1; row <= 18; ++row) {
+    EXPECT_EQ(s.WrongAttr(16, 65, 3 + row, row == 1 ? kInvers : kNormal), 0) << row;
+  }
+  EXPECT_EQ(s.Text(16, 6, 30), " user025          zhost       ");
+  EXPECT_EQ(s.Text(16, 7, 30), " user03           localhost   ");
+  std::string row = testsupport::RunSql(
+      Server(), "select Password = password('pw'), Select_priv from user where user = 'user025'");
+  EXPECT_EQ(row, "1\tY\n");
+}
+
+// The modern flavour's mysql.user is a view the server refuses to change:
+// the program ends with the exception's class and message below the
+// screen, exit code 1, and the terminal as it was.
+TEST(EditDialogModern, SavingEndsTheProgramWithTheServersRefusal) {
+  const testsupport::Sandbox& server = testsupport::ModernServer();
+  testsupport::TempDir dir;
+  testsupport::CopyProgramTo(dir.Path());
+  std::string cfg = dir.WriteFile("dov.cfg", "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n");
+  chmod(cfg.c_str(), 0600);
+  testsupport::TmuxOptions o;
+  o.WorkDir = dir.Path();
+  o.Env["MYSQL_UNIX_PORT"] = server.Socket;
+  std::string d = dir.Path();
+  TmuxSession t("stty -g > " + d + "/before; ./dov; echo \"status=$?\"; stty -g > " + d +
+                    "/after; cmp -s " + d + "/before " + d + "/after && echo stty-same; sleep 30",
+                o);
+  ASSERT_TRUE(t.WaitForText("Press F1 for help", 15000)) << t.Capture();
+  t.WaitStable();
+  t.SendKeys("IC");
+  ASSERT_TRUE(t.WaitForText(kHelpLine)) << t.Capture();
+  t.WaitStable();
+  t.SendLiteral("somewhere");
+  t.WaitStable();
+  t.SendKeys("Enter");
+  t.WaitStable();
+  t.SendLiteral("someone");
+  t.WaitStable();
+  t.SendBytes(kCtrlEnterKitty);
+  ASSERT_TRUE(t.WaitForText("status=1", 10000)) << t.Capture();
+  ASSERT_TRUE(t.WaitForText("stty-same")) << t.Capture();
+  std::vector<std::string> rows = t.CaptureLines();
+  auto report = std::find_if(rows.begin(), rows.end(), [](const std::string& r) {
+    return r.rfind("EMySQL: MySQL:1356 ", 0) == 0;
+  });
+  ASSERT_NE(report, rows.end()) << t.Capture();
+  EXPECT_NE(report->find("View 'mysql.user' references invalid table(s)"), std::string::npos)
+      << *report;
+  // Below the screen, and the shell's next line after it.
+  auto status = std::find(report, rows.end(), "status=1");
+  EXPECT_NE(status, rows.end());
+  EXPECT_LE(status - report, 2);
+  // The dialog stays visible above the report.
+  EXPECT_NE(std::find_if(rows.begin(), report,
+                         [](const std::string& r) { return r.find(kHelpLine) != std::string::npos; }),
+            report);
+  EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(testsupport::RunSql(server, "select count(*) from mysql.user where user = 'someone'"),
+            "0\n");
+}
+
+}  // namespace
+}  // namespace mainlist
