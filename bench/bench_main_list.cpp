@@ -1,0 +1,313 @@
+// The main list with 999 accounts, as the operator's terminal sees it: dov
+// runs in a pseudo-terminal of 80 x 25 against the legacy sandbox server of
+// scripts/bench over its local socket, and every byte it writes to the
+// terminal is counted.
+//
+// Figures: time and bytes from start to the full list drawn; bytes for one
+// Down key (moving the bar, and scrolling the list); the peak resident set
+// of the process. Targets: one Down key <= 200 bytes; peak RSS <= 4 MB with
+// 999 users. Printed, never asserted.
+//
+// Needs DOV_TEST_LEGACY_DIR (the server's folder), DOV_SANDBOX_SCRIPT
+// (scripts/sandbox-server) and DOV_BINARY (the dov to measure; scripts/bench
+// passes its optimised build). The server's table `user` is filled with 999
+// accounts for the run and put back afterwards.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 5;
+constexpr int kDownKeys = 21;  // 17 bar moves on the first page, then scrolls
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+std::string ReadFirstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// Runs the sandbox script with Args; true when it succeeded.
+bool Sandbox(const std::string& script, const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    std::vector<char*> argv;
+    std::string bash = "bash";
+    argv.push_back(bash.data());
+    std::string s = script;
+    argv.push_back(s.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+      dup2(devnull, STDIN_FILENO);
+      dup2(devnull, STDOUT_FILENO);
+    }
+    execvp("bash", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One run of dov in a pseudo-terminal.
+class PtyRun {
+ public:
+  PtyRun(const std::string& program, const std::string& folder, const std::string& socket) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    start_ = Clock::now();
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(folder.c_str()) != 0) _exit(127);
+      setenv("MYSQL_UNIX_PORT", socket.c_str(), 1);
+      setenv("TERM", "xterm-256color", 1);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+
+  // Reads what arrives within TimeoutMs; false once the terminal has closed.
+  bool Read(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    int n = poll(&p, 1, timeoutMs);
+    if (n <= 0) return true;
+    char buffer[65536];
+    ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(got));
+    last_ = Clock::now();
+    return true;
+  }
+  // Reads until nothing came for QuietMs (or TimeoutMs passed).
+  void ReadUntilQuiet(int quietMs, int timeoutMs = 5000) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t before;
+    do {
+      before = output_.size();
+      if (!Read(quietMs)) return;
+    } while (output_.size() != before && Clock::now() < deadline);
+  }
+  // Reads until Text has come; false after TimeoutMs.
+  bool ReadUntil(const std::vector<std::string>& texts, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      bool all = std::all_of(texts.begin(), texts.end(), [&](const std::string& t) {
+        return output_.find(t) != std::string::npos;
+      });
+      if (all) return true;
+      if (Clock::now() > deadline || !Read(50)) return false;
+    }
+  }
+  void Send(const std::string& bytes) {
+    if (write(master_, bytes.data(), bytes.size()) < 0) std::perror("write to the pty");
+  }
+  // Waits for the end of dov; its peak resident set in KiB, or -1.
+  long WaitEnd(int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < deadline) {
+      Read(50);
+      int status = 0;
+      rusage usage{};
+      pid_t r = wait4(pid_, &status, WNOHANG, &usage);
+      if (r == pid_) {
+        ended_ = true;
+        return usage.ru_maxrss;
+      }
+    }
+    return -1;
+  }
+
+  std::size_t Bytes() const { return output_.size(); }
+  double MsSinceStart() const {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+  }
+  double MsSinceLastOutput() const {
+    return std::chrono::duration<double, std::milli>(Clock::now() - last_).count();
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  Clock::time_point start_;
+  Clock::time_point last_ = Clock::now();
+  std::string output_;
+};
+
+struct Stats {
+  double Min, Median, Max;
+};
+
+Stats Of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2], v.back()};
+}
+
+// Waits for the clock's next redrawing and the quiet after it, so that a key
+// sent now is measured alone: the clock draws again only a second later.
+void WaitForClockTick(PtyRun& run) {
+  run.ReadUntilQuiet(150);
+  std::size_t before = run.Bytes();
+  auto deadline = Clock::now() + std::chrono::milliseconds(1500);
+  while (run.Bytes() == before && Clock::now() < deadline) run.Read(20);
+  run.ReadUntilQuiet(60);
+}
+
+// Private memory (Private_Clean + Private_Dirty) and the proportional set
+// (Pss) of a running process, in KiB: what the process itself adds, shared
+// libraries left out or shared out.
+bool MemoryOf(pid_t pid, double& privateKiB, double& pssKiB) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  if (!in) return false;
+  privateKiB = pssKiB = 0;
+  std::string key;
+  double value;
+  std::string unit;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    if (!(fields >> key >> value)) continue;
+    if (key == "Private_Clean:" || key == "Private_Dirty:") privateKiB += value;
+    if (key == "Pss:") pssKiB = value;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  const std::string dir = Env("DOV_TEST_LEGACY_DIR");
+  const std::string script = Env("DOV_SANDBOX_SCRIPT");
+  const std::string binary = Env("DOV_BINARY");
+  if (dir.empty() || script.empty() || binary.empty()) {
+    std::printf("bench_main_list: needs DOV_TEST_LEGACY_DIR, DOV_SANDBOX_SCRIPT and DOV_BINARY "
+                "(run it through scripts/bench)\n");
+    return 1;
+  }
+  const std::string socket = ReadFirstLine(dir + "/socket");
+
+  if (!Sandbox(script, {"reset", dir}) ||
+      !Sandbox(script, {"sql", dir,
+                        "DELETE FROM user; INSERT INTO user (Host, User) SELECT 'localhost', "
+                        "CONCAT('u', LPAD(seq, 4, '0')) FROM seq_1_to_999;"})) {
+    std::printf("bench_main_list: cannot fill the legacy server's table\n");
+    return 1;
+  }
+
+  char pattern[] = "/tmp/dov-bench.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::string folder = pattern;
+  const std::string program = folder + "/dov";
+  std::filesystem::copy_file(binary, program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  {
+    std::ofstream cfg(folder + "/dov.cfg");
+    cfg << "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n";
+  }
+  chmod((folder + "/dov.cfg").c_str(), 0600);
+
+  std::vector<double> startMs, startBytes, moveBytes, scrollBytes, rssKiB, privateKiB, pssKiB;
+  for (int i = 0; i < kRuns; ++i) {
+    PtyRun run(program, folder, socket);
+    if (!run.Started()) break;
+    // The full list: the 18th user of the first page and the counter.
+    if (!run.ReadUntil({"u0018", "001/999"}, 20000)) {
+      std::printf("run %d: the list did not show\n", i + 1);
+      break;
+    }
+    startMs.push_back(run.MsSinceStart());
+    startBytes.push_back(static_cast<double>(run.Bytes()));
+    if (i == 0) {
+      // Down keys, each between two clock drawings; the first 17 move the
+      // bar on the first page, the rest scroll the list.
+      for (int k = 1; k <= kDownKeys; ++k) {
+        WaitForClockTick(run);
+        std::size_t before = run.Bytes();
+        run.Send("\x1b[B");
+        run.ReadUntilQuiet(100);
+        double bytes = static_cast<double>(run.Bytes() - before);
+        (k <= 17 ? moveBytes : scrollBytes).push_back(bytes);
+      }
+    }
+    run.ReadUntilQuiet(100);
+    double priv = 0, pss = 0;
+    if (MemoryOf(run.Pid(), priv, pss)) {
+      privateKiB.push_back(priv);
+      pssKiB.push_back(pss);
+    }
+    run.Send("\x1bx");  // Alt-X
+    long rss = run.WaitEnd(10000);
+    if (rss >= 0) rssKiB.push_back(static_cast<double>(rss));
+  }
+
+  std::filesystem::remove_all(folder);
+  Sandbox(script, {"reset", dir});
+
+  if (startMs.empty()) return 1;
+  Stats t = Of(startMs), b = Of(startBytes);
+  std::printf("dov with 999 accounts over the local socket, 80 x 25, %zu runs\n", startMs.size());
+  std::printf("  start to full list:      %.1f ms median (min %.1f, max %.1f)\n", t.Median, t.Min, t.Max);
+  std::printf("  bytes to the terminal:   %.0f median (min %.0f, max %.0f), progress lines included\n",
+              b.Median, b.Min, b.Max);
+  if (!moveBytes.empty()) {
+    Stats m = Of(moveBytes);
+    std::printf("  one Down, bar moves:     %.0f bytes median (min %.0f, max %.0f)   target <= 200\n",
+                m.Median, m.Min, m.Max);
+  }
+  if (!scrollBytes.empty()) {
+    Stats s = Of(scrollBytes);
+    std::printf("  one Down, list scrolls:  %.0f bytes median (min %.0f, max %.0f)   target <= 200\n",
+                s.Median, s.Min, s.Max);
+  }
+  if (!rssKiB.empty()) {
+    Stats r = Of(rssKiB);
+    std::printf("  peak RSS:                %.0f KiB median (min %.0f, max %.0f)   target <= 4096 KiB\n",
+                r.Median, r.Min, r.Max);
+  }
+  if (!privateKiB.empty()) {
+    Stats p = Of(privateKiB), q = Of(pssKiB);
+    std::printf("  list shown: private      %.0f KiB median, Pss %.0f KiB median (the rest of the RSS\n"
+                "                           is shared library pages)\n",
+                p.Median, q.Median);
+  }
+  return 0;
+}
