@@ -1,0 +1,59 @@
+// Copy and paste in the edit dialog in a real terminal: Ctrl-Ins hands the
+// field to the terminal's clipboard with OSC 52 (tmux keeps it as a paste
+// buffer when set-clipboard is on), a bracketed paste types its text
+// without control characters, and a Shift-Ins key of its own pastes what
+// the program last copied or was pasted.
+#include "tests/e2e/main_list_fixture.h"
+
+namespace mainlist {
+namespace {
+
+const char* const kHelpLine = "Enter = next field, Esc = cancel, Ctrl-Enter = save";
+
+using EditClipboardTerminal = LegacyListTest;
+
+TEST_F(EditClipboardTerminal, CopyReachesTheTerminalAndPasteComesBack) {
+  FillAccounts(NumberedAccounts(2));
+  TmuxSession& t = StartDov("001/002");
+  t.Tmux({"set-option", "-g", "set-clipboard", "on"});
+  t.SendKeys("IC");
+  ASSERT_TRUE(t.WaitForText(kHelpLine)) << t.Capture();
+  t.WaitStable();
+  t.SendLiteral("  copy \xc3\xa9 me");  // the field is trimmed when copied
+  t.WaitStable();
+  t.SendKeys("C-IC");
+  std::string buffer;
+  ASSERT_TRUE(t.WaitFor([&](const std::string&) {
+    buffer = t.Tmux({"show-buffer"});
+    return !buffer.empty();
+  })) << "no OSC 52 reached tmux";
+  EXPECT_EQ(buffer, "copy \xc3\xa9 me");
+  // The field and the cursor are as they were.
+  Screen s(t.WaitStable());
+  EXPECT_EQ(s.Text(13, 7, 14), "  copy \xc3\xa9 me   ");
+
+  // A bracketed paste into the User field: the tab is skipped.
+  t.SendKeys("Enter");
+  t.WaitStable();
+  t.Paste("ab\tcd");
+  ASSERT_TRUE(t.WaitFor([](const std::string& c) { return Screen(c).Text(13, 8, 5) == "abcd "; }))
+      << t.Capture();
+
+  // Shift-Ins as a key of its own in the Pass field: the last paste.
+  t.SendKeys("Enter");
+  t.WaitStable();
+  t.SendKeys("S-IC");
+  EXPECT_TRUE(t.WaitFor([](const std::string& c) { return Screen(c).Text(13, 9, 5) == "**** "; }))
+      << t.Capture();
+  // Ctrl-Ins in a masked field copies nothing.
+  t.Tmux({"delete-buffer"});  // the copy from above
+
+  t.SendKeys("C-IC");
+  t.WaitStable(300);
+  EXPECT_EQ(t.Tmux({"list-buffers"}), "");
+  t.SendKeys("Escape");
+  ASSERT_TRUE(t.WaitFor([](const std::string& c) { return c.find(kHelpLine) == std::string::npos; }));
+}
+
+}  // namespace
+}  // namespace mainlist
