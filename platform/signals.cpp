@@ -66,6 +66,9 @@ void OnStop(int) {
   Unblock(SIGTSTP);
   raise(SIGTSTP);  // stops here until SIGCONT
   sigaction(SIGTSTP, &ours, nullptr);
+  // In an orphaned process group the kernel discards the stop: take the
+  // terminal back in any case (after a real stop SIGCONT did it already).
+  terminal::ReenterFromSignal();
   errno = savedErrno;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -340,29 +341,48 @@ TEST(TerminalWayOut, CrashRestoresTheTerminal) {
   w.ExpectSane(status.substr(0, status.find('\n')));
 }
 
-TEST(TerminalWayOut, SuspendRestoresAndContinueRepaints) {
+std::string ReadLine(const std::string& path) {
+  std::ifstream f(path);
+  std::string line;
+  std::getline(f, line);
+  return line;
+}
+
+TEST(TerminalWayOut, CtrlZStopsWithTheTerminalRestoredAndFgRepaints) {
+  // A shell with job control: Ctrl-Z stops the program, the shell takes the
+  // terminal (recording its settings and the status), then fg continues it.
   TempDir dir;
-  TmuxSession tmux("stty -g > " + dir.Path() + "/before; PROBE_PID_FILE=" + dir.Path() + "/pid " + Probe() +
-                   " exit altx; echo \"status=$?\"; sleep 30");
+  std::string d = dir.Path();
+  TmuxSession tmux("set -m; stty -g > " + d + "/before; " + Probe() + " exit altx; echo $? > " + d +
+                   "/stopped; stty -g > " + d + "/during; fg; echo \"status=$?\"; sleep 30");
   ASSERT_TRUE(tmux.WaitForText("Press F1 for help"));
   std::string drawn = tmux.WaitStable();
   tmux.SendKeys("C-z");
-  // Stopped: the terminal is the shell's again.
-  ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return tmux.Format("#{cursor_flag}") == "1"; }));
-  testsupport::ProcessResult stty = testsupport::RunProcess(
-      {"sh", "-c", "stty -g < " + tmux.Format("#{pane_tty}")}, {}, "");
-  std::ifstream before(dir.Path() + "/before");
-  std::string saved;
-  std::getline(before, saved);
-  EXPECT_EQ(stty.Out, saved + "\n");
-  int pid = 0;
-  std::ifstream(dir.Path() + "/pid") >> pid;
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGCONT), 0);
-  // Continued: everything painted again, raw mode back.
+  ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return !ReadLine(d + "/during").empty(); }));
+  EXPECT_EQ(ReadLine(d + "/stopped"), "148");  // stopped by SIGTSTP
+  EXPECT_EQ(ReadLine(d + "/during"), ReadLine(d + "/before"));
+  // Continued by fg: everything painted again, and keys work (raw mode).
   ASSERT_TRUE(tmux.WaitFor([&](const std::string& s) { return s == drawn; }, 5000, true)) << tmux.Capture();
   tmux.SendKeys("M-x");
-  ASSERT_TRUE(tmux.WaitForText("status=0"));
+  ASSERT_TRUE(tmux.WaitForText("status=0")) << tmux.Capture();
+}
+
+TEST(TerminalWayOut, CtrlZWithoutJobControlGoesOn) {
+  // No job control (an orphaned process group): the kernel discards the
+  // stop. The program takes the terminal back and goes on.
+  TempDir dir;
+  TmuxSession tmux("stty -g > " + dir.Path() + "/before; " + Probe() + " exit altx; echo \"status=$?\"; stty -g > " +
+                   dir.Path() + "/after; sleep 30");
+  ASSERT_TRUE(tmux.WaitForText("Press F1 for help"));
+  std::string drawn = tmux.WaitStable();
+  tmux.SendKeys("C-z");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(tmux.WaitFor([&](const std::string& s) { return s == drawn; }, 5000, true)) << tmux.Capture();
+  EXPECT_EQ(tmux.Format("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 17 4");
+  tmux.SendKeys("M-x");
+  ASSERT_TRUE(tmux.WaitForText("status=0")) << tmux.Capture();
+  ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return !ReadLine(dir.Path() + "/after").empty(); }));
+  EXPECT_EQ(ReadLine(dir.Path() + "/after"), ReadLine(dir.Path() + "/before"));
 }
 
 // ---- Two threads ----
