@@ -177,8 +177,7 @@ void CheckErrorBox(const Box& box) {
   EXPECT_EQ(row11[x1 + 1].Fg, 93);
   EXPECT_EQ(row11[x1 + 1].Bg, 41);
   EXPECT_EQ(row13[hint - 1].Fg, 97);
-  // The shadow: light grey on black right of the frame and below it, the
-  // characters beneath still there.
+  // The shadow: light grey on black right of the frame and below it.
   for (int x = x1 + 1; x <= x2 + 1; ++x) {
     EXPECT_EQ(row15[x - 1].Fg, 37) << x;
     EXPECT_EQ(row15[x - 1].Bg, 40) << x;
