@@ -39,6 +39,19 @@ std::string Row(const std::string& screen, int y) {
   return "";
 }
 
+// ---- The driver itself ----
+
+TEST(TmuxDriver, ExitStatusOfTheCommand) {
+  struct Case {
+    const char* Command;
+    int Status;
+  } cases[] = {{"exit 7", 7}, {"exec sh -c 'exit 5'", 5}, {"kill -TERM $$", 143}};
+  for (const Case& c : cases) {
+    TmuxSession tmux(c.Command);
+    EXPECT_EQ(tmux.WaitExit(), c.Status) << c.Command;
+  }
+}
+
 // ---- Keys ----
 
 struct KeyCase {

@@ -52,10 +52,15 @@ TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options)
     args.push_back("-e");
     args.push_back(k + "=" + v);
   }
+  // The command runs in a shell of its own (so that it may end in exec); the
+  // outer one records its status. Both survive Ctrl-C and Ctrl-\ with a
+  // trap, which the command's own programs do not inherit.
   args.push_back("sh");
   args.push_back("-c");
-  args.push_back("trap : INT QUIT\n" + command + "\necho $? > " + dir_ + "/status.tmp && mv " + dir_ +
+  args.push_back("trap : INT QUIT\nsh -c \"trap : INT QUIT\n$1\"\necho $? > " + dir_ + "/status.tmp && mv " + dir_ +
                  "/status.tmp " + dir_ + "/status");
+  args.push_back("tmux-command");
+  args.push_back(command);
   Tmux(args);
 }
 

@@ -7,9 +7,10 @@
 // the whole Width x Height), remain-on-exit on so that the screen can be
 // read after the program ends. The destructor kills the server.
 //
-// The command runs in a shell that records its exit status for WaitExit
-// (tmux's own #{pane_dead_status} is not always set) and survives Ctrl-C
-// and Ctrl-\ itself (a trap, not an ignore: the command gets them).
+// The command runs in a shell of its own, under a shell that records its
+// exit status for WaitExit (tmux's own #{pane_dead_status} is not always
+// set). Both shells survive Ctrl-C and Ctrl-\ (a trap, not an ignore: the
+// programs they start get the signals as usual).
 //
 // The programs under test discard type-ahead: send one key, wait until the
 // screen shows its effect (WaitFor / WaitStable), then send the next.
@@ -32,8 +33,8 @@ struct TmuxOptions {
 
 class TmuxSession {
  public:
-  // Starts Command (a shell command line, run by sh -c; not ending in exec)
-  // in a new session. Throws std::runtime_error when tmux cannot start it.
+  // Starts Command (a shell command line, run by sh -c) in a new session.
+  // Throws std::runtime_error when tmux cannot start it.
   explicit TmuxSession(const std::string& command, const TmuxOptions& options = {});
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
