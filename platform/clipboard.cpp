@@ -2,6 +2,7 @@
 
 #include "platform/clipboard_tools.h"
 #include "platform/cp437.h"
+#include "platform/process.h"
 #include "platform/raw_output.h"
 
 namespace platform {
@@ -22,6 +23,13 @@ std::string ToUtf8(std::string_view cp437) {
   std::string out;
   for (char c : cp437) AppendCp437Glyph(out, static_cast<std::uint8_t>(c));
   return out;
+}
+
+// The Linux console knows no OSC 52: it would show the rest of the sequence
+// as text.
+bool TerminalTakesOsc52() {
+  std::optional<std::string> term = GetEnv("TERM");
+  return !(term && term->rfind("linux", 0) == 0);
 }
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -63,11 +71,13 @@ void PutClipboard(std::string_view text) {
   Clipboard& c = State();
   c.Copy = std::string(text);
   std::string utf8 = ToUtf8(text);
-  std::string osc = Osc52Sequence(utf8);
-  if (c.Hooks.Emit) {
-    c.Hooks.Emit(osc);
-  } else {
-    EmitRawSequence(osc);
+  if (TerminalTakesOsc52()) {
+    std::string osc = Osc52Sequence(utf8);
+    if (c.Hooks.Emit) {
+      c.Hooks.Emit(osc);
+    } else {
+      EmitRawSequence(osc);
+    }
   }
   if (c.Hooks.CopyTool) {
     c.Hooks.CopyTool(utf8);

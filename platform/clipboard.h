@@ -2,7 +2,8 @@
 //
 // Putting a text reaches every clipboard there may be: the terminal's own
 // (OSC 52, which a terminal passes on to the desktop's clipboard even over
-// SSH, and tmux with set-clipboard on), the desktop's through wl-copy,
+// SSH, and tmux with set-clipboard on; not sent to the Linux console, which
+// does not know it), the desktop's through wl-copy,
 // xclip or xsel when a display is there and the tool exists, and a copy
 // kept inside the process. Getting a text asks the desktop's tool first and
 // falls back to the process copy. Texts are CP437 here and UTF-8 outside;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -73,6 +74,10 @@ class EditTest : public ::testing::Test {
     screen::InitScreen();
     screen::CurrentAttr = 0x07;
     Config = AppConfig{};
+    // A terminal that takes OSC 52, whatever this machine's is.
+    const char* term = std::getenv("TERM");
+    savedTerm_ = term != nullptr ? std::optional<std::string>(term) : std::nullopt;
+    setenv("TERM", "xterm-256color", 1);
     platform::ResetClipboardForTesting();
     emitted_.clear();
     toolCopies_.clear();
@@ -97,6 +102,12 @@ class EditTest : public ::testing::Test {
     Session.reset();
     close(fds_[0]);
     if (fds_[1] >= 0) close(fds_[1]);
+    fds_[0] = fds_[1] = -1;
+    if (savedTerm_) {
+      setenv("TERM", savedTerm_->c_str(), 1);
+    } else {
+      unsetenv("TERM");
+    }
   }
 
   // Types Keys now; the input stays open.
@@ -245,6 +256,7 @@ class EditTest : public ::testing::Test {
     fds_[1] = -1;
   }
   int fds_[2] = {-1, -1};
+  std::optional<std::string> savedTerm_;
   std::thread typist_;
   std::size_t logMark_ = 0;
 };

@@ -116,10 +116,24 @@ TEST_F(ClipboardTools, PutHandsUtf8ToTheToolAndTheTerminal) {
   EnvVar path("PATH", ToolPath());
   EnvVar display("DISPLAY", ":0");
   EnvVar wayland("WAYLAND_DISPLAY", std::nullopt);
+  EnvVar term("TERM", "xterm");
   Tool("xclip", "[ \"$1 $2 $3\" = \"-selection clipboard -in\" ] || exit 3\ncat > " + Out("put"));
   PutClipboard("r\x82sum\xE9");  // CP437: e acute, and Greek capital theta
   EXPECT_EQ(ReadWhole(Out("put")), "r\xc3\xa9sum\xce\x98");
   EXPECT_EQ(emitted_, Osc52Sequence("r\xc3\xa9sum\xce\x98"));
+}
+
+TEST_F(ClipboardTools, NoOsc52ForTheLinuxConsole) {
+  EnvVar path("PATH", "/nonexistent");
+  {
+    EnvVar term("TERM", "linux");
+    PutClipboard("x");
+    EXPECT_EQ(emitted_, "");
+  }
+  EnvVar term("TERM", "xterm-256color");
+  PutClipboard("x");
+  EXPECT_EQ(emitted_, Osc52Sequence("x"));
+  EXPECT_EQ(GetClipboard(), "x");
 }
 
 TEST_F(ClipboardTools, GetTakesTheToolsTextConvertedToCp437) {
