@@ -264,6 +264,30 @@ TEST_F(MainListTest, ColoursFromTheConfigurationAndAnInvertedBar) {
   ExpectBarOn(s, 1, bar, normal);
 }
 
+// A save reloads the table; when another client added users meanwhile, the
+// rows on screen no longer stand for their slots, so the list starts again
+// at the top instead of leaving the bar on a slot that now holds someone
+// else.
+TEST_F(MainListTest, ASaveThatFindsMoreUsersStartsAgainAtTheTop) {
+  FillAccounts(NumberedAccounts(5));
+  TmuxSession& t = StartDov("001/005");
+  KeyThenCounter("Down", "002/005");
+  KeyThenCounter("Down", "003/005");
+  t.SendKeys("Enter");
+  ASSERT_TRUE(t.WaitForText("Ctrl-Enter = save")) << t.Capture();
+  testsupport::RunSql(Server(), "INSERT INTO user (Host, User) VALUES ('localhost', 'aaa'), "
+                                "('localhost', 'aab'); FLUSH TABLES user;");
+  t.SendBytes("\x1b[13;5u");  // Ctrl-Enter, as the kitty keyboard protocol sends it
+  ASSERT_TRUE(t.WaitFor([](const std::string& c) { return Screen(c).Counter() == "001/007"; },
+                        5000, true))
+      << t.Capture();
+  Screen s(t.WaitStable());
+  EXPECT_EQ(ListRow(s, 1), Row("aaa", "localhost"));
+  EXPECT_EQ(ListRow(s, 3), Row("user01", "localhost"));
+  EXPECT_EQ(ListRow(s, 7), Row("user05", "localhost"));
+  ExpectBarOn(s, 1);
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   std::ostringstream s;
