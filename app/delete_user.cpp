@@ -55,6 +55,7 @@ void RemoveSlot(int index) {
 }  // namespace
 
 bool DeleteUser(int index) {
+  if (index < 1 || index > UserCount) return false;  // no user in that slot
   const ColorScheme& colors = Config.Colors;
   const std::string host = Users[index]->Host;
   const std::string user = Users[index]->User;

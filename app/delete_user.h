@@ -11,6 +11,7 @@ namespace app {
 // down one slot, UserCount goes down by one); N, n or Esc sends nothing.
 // True when deleted. Restores the screen beneath its window. Server errors
 // raise the session's exceptions, with the window still on the screen.
+// False at once for a slot that holds no user.
 bool DeleteUser(int index);
 
 }  // namespace app

@@ -158,6 +158,7 @@ bool IsDuplicate(int index) {
 }
 
 bool EditUser(int index, bool isNew) {
+  if (index < 1 || index > UserCount) return false;  // no user in that slot
   UserRecord& rec = *Users[index];
   EditBackup = rec;
   screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, Config.Colors.EditWin, "");

@@ -169,6 +169,14 @@ TEST_F(DeleteUserTest, UserNameWithAQuoteIsDeleted) {
   EXPECT_EQ(ServerCount("user = 'obrien'"), "1\n");
 }
 
+TEST_F(DeleteUserTest, ASlotWithoutAUserDeletesNothing) {
+  FillTable({Record("h", "u")});
+  EXPECT_FALSE(DeleteUser(0));
+  EXPECT_FALSE(DeleteUser(2));
+  EXPECT_EQ(UserCount, 1);
+  EXPECT_TRUE(StatementsSinceMark().empty());
+}
+
 TEST_F(DeleteUserTest, DeletingSlotThreeOfFiveClosesTheGap) {
   FillTable({Record("h", "u1"), Record("h", "u2"), Record("h", "u3"), Record("h", "u4"),
              Record("h", "u5")});

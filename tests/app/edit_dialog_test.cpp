@@ -172,6 +172,13 @@ TEST_F(EditDialog, DuplicateHostAndUserAreRefusedAndEditingGoesOn) {
   EXPECT_TRUE(*Users[slot] == Config.DefaultUser);
 }
 
+TEST_F(EditDialog, ASlotWithoutAUserOpensNothing) {
+  FillTable({Record("h", "u")});
+  EXPECT_FALSE(EditUser(0, false));
+  EXPECT_FALSE(EditUser(2, true));
+  EXPECT_EQ(screen::WindowDepth(), 0);
+}
+
 TEST_F(EditDialog, HostAndUserDifferingInCaseAreNoDuplicate) {
   FillTable({Record("h", "u"), Record("H", "u"), Record("h", "u"), Record("h", "U")});
   EXPECT_TRUE(IsDuplicate(1));
