@@ -1,0 +1,63 @@
+// Fuzzes the key decoder with whatever a terminal (or someone pasting into
+// it) could send: the decoder must never read outside its input, must
+// deliver only well-formed keys, and must give the same keys however the
+// bytes are split between reads.
+#include "platform/key_decoder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckKeys(const std::vector<platform::KeyEvent>& keys) {
+  for (const platform::KeyEvent& k : keys) {
+    if (k.Paste) {
+      // A paste arrives as Shift-Ins with its text, never longer than kept.
+      Check(k.Code == 0 && k.Ext == 0x52 && k.Shift);
+      Check(k.Text.size() <= platform::KeyDecoder::kMaxPaste);
+    } else {
+      // A character key, or an extended key with its code.
+      Check(k.Code != 0 || k.Ext != 0);
+      Check(k.Text.empty());
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  std::vector<platform::KeyEvent> whole;
+  platform::KeyDecoder a;
+  a.Feed(bytes, whole);
+  a.Finish(whole);
+  CheckKeys(whole);
+
+  std::vector<platform::KeyEvent> single;
+  platform::KeyDecoder b;
+  for (std::uint8_t byte : bytes) b.Feed(byte, single);
+  b.Finish(single);
+  Check(single == whole);
+
+  // Reads of varying sizes, the sizes taken from the data itself.
+  std::vector<platform::KeyEvent> pieces;
+  platform::KeyDecoder c;
+  std::size_t pos = 0;
+  while (pos < size) {
+    std::size_t n = 1 + data[pos] % 7;
+    if (n > size - pos) n = size - pos;
+    c.Feed(bytes.substr(pos, n), pieces);
+    pos += n;
+  }
+  c.Finish(pieces);
+  Check(pieces == whole);
+  return 0;
+}
