@@ -98,6 +98,23 @@ TEST_F(DeleteUserTest, HostDifferingOnlyInCaseIsNotProtected) {
   }
 }
 
+// The classic table compares host and user names case-sensitively: deleting
+// the row that differs from the program's own account only in case leaves
+// the account itself on the server.
+TEST_F(DeleteUserTest, RowDifferingOnlyInCaseIsDeletedAloneOnTheServer) {
+  RunSql(LegacyServer(),
+         "insert into user (Host, User, Select_priv) values ('LOCALHOST', 'dov', 'Y')");
+  LoadUsers();
+  int slot = Find("LOCALHOST", "dov");
+  ASSERT_GT(slot, 0);
+  TypeScript({{kConfirm, "y"}});
+  EXPECT_TRUE(DeleteUser(slot));
+  JoinTypist();
+  EXPECT_EQ(ServerCount("binary host = 'LOCALHOST' and binary user = 'dov'"), "0\n");
+  EXPECT_EQ(ServerCount("binary host = 'localhost' and binary user = 'dov'"), "1\n");
+  EXPECT_GT(Find("localhost", "dov"), 0);
+}
+
 TEST_F(DeleteUserTest, ConfirmationWindowLayoutAndColours) {
   FillTable({Record("db.example", "ann")});
   std::vector<platform::Cell> before = ScreenCells();
