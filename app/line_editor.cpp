@@ -33,10 +33,6 @@ constexpr std::uint8_t kCtrlIns = 0x92;
 
 constexpr std::size_t kMaxPaste = 255;
 
-// The bracketed paste text as it was before the key being handled was read:
-// a Shift-Ins that changed it came from a paste.
-std::string g_pasteBefore;
-
 bool IsBlank(char c) { return c == ' '; }
 
 // One call of EditLine. Pos is the cursor's offset in the field, 0 to Width;
@@ -60,7 +56,6 @@ class Editor {
     for (;;) {
       screen::CurrentAttr = editAttr_;
       SetShape();
-      g_pasteBefore = platform::PastedText();
       std::uint8_t ch = screen::GetKey();
       std::uint8_t code = ch == 0 ? screen::GetKey() : 0;
       screen::HideCursor();
@@ -249,12 +244,11 @@ void CopyField(int x, int y, int width, bool masked) {
 }
 
 std::string PasteText() {
-  std::string pasted = platform::PastedText();
   std::string text;
-  if (pasted != g_pasteBefore) {
+  if (platform::LastKeyWasPaste()) {
     // This Shift-Ins was a bracketed paste: its text is what the terminal's
     // clipboard holds.
-    g_pasteBefore = pasted;
+    std::string pasted = platform::PastedText();
     platform::NotePastedText(pasted);
     text = pasted;
   } else {

@@ -26,6 +26,7 @@ struct Keyboard {
   bool ExtPending = false;
   std::uint8_t Ext = 0;
   bool Shift = false;
+  bool WasPaste = false;  // the key delivered last came from a bracketed paste
   std::string Pasted;
 };
 
@@ -79,6 +80,7 @@ std::uint8_t Deliver(Keyboard& k) {
   KeyEvent e = std::move(k.Queue.front());
   k.Queue.pop_front();
   k.Shift = e.Shift;
+  k.WasPaste = e.Paste;
   if (e.Paste) k.Pasted = Utf8ToCp437(e.Text);
   if (e.Code == 0) {
     k.ExtPending = true;
@@ -123,11 +125,15 @@ bool KeyAvailable() {
   for (int i = 0; i < 256 && ReadInput(k, 0); ++i) {
   }
   SettleIfDue(k);
-  return !k.Queue.empty();
+  // After the end of input GetKey returns nothing but ends the program: say
+  // a key is there, so that no caller waits for one forever.
+  return !k.Queue.empty() || k.Eof;
 }
 
 bool ShiftPressed() { return K().Shift; }
 
 std::string PastedText() { return K().Pasted; }
+
+bool LastKeyWasPaste() { return K().WasPaste; }
 
 }  // namespace platform

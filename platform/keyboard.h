@@ -18,8 +18,9 @@ namespace platform {
 std::uint8_t GetKey();
 
 // True when GetKey would return at once, also between the two bytes of an
-// extended key. Never waits (a lone ESC becomes the Esc key some tens of
-// milliseconds after it came).
+// extended key, and once input has ended (GetKey then ends the program).
+// Never waits (a lone ESC becomes the Esc key some tens of milliseconds
+// after it came).
 bool KeyAvailable();
 
 // Whether Shift was held with the key whose bytes GetKey returned last, as
@@ -31,6 +32,10 @@ bool ShiftPressed();
 // lacks are dropped; line breaks and tabs stay as they are), at most 64 KiB;
 // set when GetKey delivers the paste's Shift-Ins. Empty before any paste.
 std::string PastedText();
+
+// Whether the key whose bytes GetKey returned last was a bracketed paste
+// (delivered as Shift-Ins, its text in PastedText).
+bool LastKeyWasPaste();
 
 // Used by StartConsole (and the test hook): keys are read from Fd from now
 // on, with nothing pending.

@@ -229,6 +229,8 @@ TEST_F(LineEditor, APastedTextBecomesTheProcessCopy) {
   // A later copy wins over an earlier paste.
   platform::PutClipboard("two");
   EXPECT_EQ(EditMore("", kShiftIns + kEnter), "two");
+  // The same text pasted again after another copy is still the paste.
+  EXPECT_EQ(EditMore("", Paste("one") + kEnter), "one");
   EXPECT_EQ(Edit("", Paste("three") + kEnter), "three");
 }
 

@@ -115,7 +115,9 @@ TEST_F(KeyboardTest, EndOfInputEndsTheProgram) {
   close(fds_[1]);
   fds_[1] = -1;
   EXPECT_EQ(GetKey(), 'a');  // what came before the end is still read
-  EXPECT_FALSE(KeyAvailable());
+  // Nothing more can come: waiting for a key would never end, so a key
+  // counts as there, and reading it ends the program.
+  EXPECT_TRUE(KeyAvailable());
   EXPECT_EXIT(GetKey(), ::testing::ExitedWithCode(1), "");
 }
 
