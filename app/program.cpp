@@ -4,6 +4,7 @@
 #include "app/main_list.h"
 #include "app/user_table.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "screen/screen.h"
 #include "session/clsMySQL.h"
@@ -91,7 +92,11 @@ void CleanUp() {
 void WaitForKey() {
   if (!platform::InputIsTerminal()) return;
   while (screen::KeyAvailable()) screen::GetKey();
-  while (!screen::KeyAvailable()) platform::SleepMs(30);
+  while (!screen::KeyAvailable()) {
+    // A terminal that went away (its hang-up ignored) sends no key ever.
+    if (platform::InputEnded()) platform::ExitProgram(1);
+    platform::SleepMs(30);
+  }
   while (screen::KeyAvailable()) screen::GetKey();
 }
 

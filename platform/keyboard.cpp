@@ -125,9 +125,12 @@ bool KeyAvailable() {
   for (int i = 0; i < 256 && ReadInput(k, 0); ++i) {
   }
   SettleIfDue(k);
-  // After the end of input GetKey returns nothing but ends the program: say
-  // a key is there, so that no caller waits for one forever.
-  return !k.Queue.empty() || k.Eof;
+  return !k.Queue.empty();
+}
+
+bool InputEnded() {
+  Keyboard& k = K();
+  return k.Eof && k.Queue.empty() && !k.ExtPending;
 }
 
 bool ShiftPressed() { return K().Shift; }

@@ -18,10 +18,13 @@ namespace platform {
 std::uint8_t GetKey();
 
 // True when GetKey would return at once, also between the two bytes of an
-// extended key, and once input has ended (GetKey then ends the program).
-// Never waits (a lone ESC becomes the Esc key some tens of milliseconds
-// after it came).
+// extended key. Never waits (a lone ESC becomes the Esc key some tens of
+// milliseconds after it came).
 bool KeyAvailable();
+
+// Input has ended (a closed pipe, a terminal gone away) and every key that
+// came before the end has been read: no key will ever be available again.
+bool InputEnded();
 
 // Whether Shift was held with the key whose bytes GetKey returned last, as
 // the terminal reported it in the key's sequence (Shift-Ins, Shift with the

@@ -114,10 +114,10 @@ TEST_F(KeyboardTest, EndOfInputEndsTheProgram) {
   Type("a");
   close(fds_[1]);
   fds_[1] = -1;
+  EXPECT_FALSE(InputEnded()) << "a key is still there";
   EXPECT_EQ(GetKey(), 'a');  // what came before the end is still read
-  // Nothing more can come: waiting for a key would never end, so a key
-  // counts as there, and reading it ends the program.
-  EXPECT_TRUE(KeyAvailable());
+  EXPECT_FALSE(KeyAvailable());
+  EXPECT_TRUE(InputEnded());
   EXPECT_EXIT(GetKey(), ::testing::ExitedWithCode(1), "");
 }
 
