@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,6 +73,10 @@ TmuxSession::~TmuxSession() {
   }
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
+  // tmux leaves its server's socket file behind.
+  const char* tmpdir = std::getenv("TMUX_TMPDIR");
+  std::string base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  std::filesystem::remove(base + "/tmux-" + std::to_string(getuid()) + "/" + socket_, ec);
 }
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& args) const {
