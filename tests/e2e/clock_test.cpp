@@ -42,7 +42,10 @@ std::set<std::string> SeparatorsSeen(TmuxSession& t, int timeoutMs) {
   std::set<std::string> seen;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline && seen.size() < 2) {
-    seen.insert(Screen(t.Capture(true)).Text(77, 1, 1));
+    // Blank until the clock's first drawing that the main screen did not
+    // cover (the next second at the latest).
+    std::string cell = Screen(t.Capture(true)).Text(77, 1, 1);
+    if (cell != " ") seen.insert(cell);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return seen;
