@@ -95,17 +95,7 @@ TEST_F(EditDialogTerminal, FrameLabelsValuesAndColours) {
   Screen s = WaitDialog(true);
 
   // Frame and shadow.
-  std::string line;
-  for (int i = 0; i < 67; ++i) line += Glyphs("\xCD");
-  EXPECT_EQ(s.Text(6, 6, 69), Glyphs("\xC9") + line + Glyphs("\xBB"));
-  EXPECT_EQ(s.Text(6, 18, 69), Glyphs("\xC8") + line + Glyphs("\xBC"));
-  for (int y = 7; y <= 17; ++y) {
-    EXPECT_EQ(s.At(6, y).Text, Glyphs("\xBA")) << y;
-    EXPECT_EQ(s.At(74, y).Text, Glyphs("\xBA")) << y;
-  }
-  EXPECT_EQ(s.WrongAttr(6, 74, 6, kEditWin), 0);
-  EXPECT_EQ(s.WrongAttrInColumn(75, 7, 19, kShadow), 0);
-  EXPECT_EQ(s.WrongAttr(7, 75, 19, kShadow), 0);
+  EXPECT_EQ(WindowProblem(s, 6, 6, 74, 18, kEditWin), "");
 
   struct Text {
     int X, Y;

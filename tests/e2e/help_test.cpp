@@ -21,26 +21,9 @@ TEST_F(HelpWindowTest, F1ShowsTheHelpAndEnterClosesItConsumed) {
   ASSERT_TRUE(t.WaitForText("Version 0.3, 2001-04-04")) << t.Capture();
   Screen s(t.WaitStable());
 
-  // The frame with its title centred on the top border, in Help.
-  auto line = [](int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += Glyphs("\xCD");
-    return r;
-  };
-  EXPECT_EQ(s.Text(10, 6, 27), Glyphs("\xC9") + line(26));
-  EXPECT_EQ(s.Text(37, 6, 6), "[Help]");
-  EXPECT_EQ(s.Text(43, 6, 28), line(27) + Glyphs("\xBB"));
-  std::string bottom = Glyphs("\xC8") + line(59) + Glyphs("\xBC");
-  EXPECT_EQ(s.Text(10, 18, 61), bottom);
-  for (int y = 7; y <= 17; ++y) {
-    EXPECT_EQ(s.At(10, y).Text, Glyphs("\xBA")) << "row " << y;
-    EXPECT_EQ(s.At(70, y).Text, Glyphs("\xBA")) << "row " << y;
-  }
-  EXPECT_EQ(s.WrongAttr(10, 70, 6, kHelp), 0);
-  EXPECT_EQ(s.WrongAttr(10, 70, 18, kHelp), 0);
-  // Its shadow: column 71 from row 7, row 19 from column 11.
-  EXPECT_EQ(s.WrongAttrInColumn(71, 7, 19, kShadow), 0);
-  EXPECT_EQ(s.WrongAttr(11, 71, 19, kShadow), 0);
+  // The frame with its title centred on the top border, in Help, and its
+  // shadow: column 71 from row 7, row 19 from column 11.
+  EXPECT_EQ(WindowProblem(s, 10, 6, 70, 18, kHelp, "[Help]"), "");
 
   // The keys in HelpHi at column 2, their meaning in Help at column 9.
   const struct {

@@ -112,6 +112,43 @@ class Screen {
   std::vector<std::vector<CapturedCell>> rows_;
 };
 
+// What is wrong with a window as the screen layer opens it: the double-line
+// frame from (X1, Y1) to (X2, Y2) in Attr, Title centred on its top border,
+// and the shadow in the column to its right and the row below it. Empty when
+// nothing is.
+inline std::string WindowProblem(const Screen& s, int x1, int y1, int x2, int y2, int attr,
+                                 const std::string& title = "") {
+  const int width = x2 - x1 + 1;
+  const int titleX = x1 + (x2 - x1) / 2 - static_cast<int>(title.size()) / 2;
+  std::string top, bottom;
+  for (int x = x1; x <= x2; ++x) {
+    const char* corner = x == x1 ? "\xC9" : x == x2 ? "\xBB" : nullptr;
+    int t = x - titleX;
+    if (corner != nullptr) top += Glyphs(corner);
+    else if (t >= 0 && t < static_cast<int>(title.size())) top += title[static_cast<std::size_t>(t)];
+    else top += Glyphs("\xCD");
+    bottom += Glyphs(x == x1 ? "\xC8" : x == x2 ? "\xBC" : "\xCD");
+  }
+  std::string problems;
+  auto check = [&](bool ok, const std::string& what) {
+    if (!ok) problems += what + "; ";
+  };
+  check(s.Text(x1, y1, width) == top, "top border and title");
+  check(s.Text(x1, y2, width) == bottom, "bottom border");
+  for (int y = y1 + 1; y < y2; ++y) {
+    check(s.At(x1, y).Text == Glyphs("\xBA") && s.At(x2, y).Text == Glyphs("\xBA"),
+          "side borders on row " + std::to_string(y));
+  }
+  check(s.WrongAttr(x1, x2, y1, attr) == 0 && s.WrongAttr(x1, x2, y2, attr) == 0 &&
+            s.WrongAttrInColumn(x1, y1, y2, attr) == 0 &&
+            s.WrongAttrInColumn(x2, y1, y2, attr) == 0,
+        "frame colours");
+  check(s.WrongAttrInColumn(x2 + 1, y1 + 1, y2 + 1, kShadow) == 0 &&
+            s.WrongAttr(x1 + 1, x2 + 1, y2 + 1, kShadow) == 0,
+        "shadow colours");
+  return problems;
+}
+
 // A capture with its first row (the running clock) left out, for comparing
 // the screen before and after something.
 inline std::string WithoutTitleRow(const std::string& capture) {

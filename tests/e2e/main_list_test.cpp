@@ -79,24 +79,9 @@ TEST_F(MainListTest, LayoutAtItsPositionsAndColours) {
   EXPECT_TRUE(s.HasAttr(15, 23, kNormal));
 
   // The list window: a double frame over columns 15-66 and rows 3-22 with no
-  // title, in Normal.
-  std::string top = Glyphs("\xC9"), bottom = Glyphs("\xC8");
-  for (int i = 0; i < 50; ++i) {
-    top += Glyphs("\xCD");
-    bottom += Glyphs("\xCD");
-  }
-  top += Glyphs("\xBB");
-  bottom += Glyphs("\xBC");
-  EXPECT_EQ(s.Text(15, 3, 52), top);
-  EXPECT_EQ(s.Text(15, 22, 52), bottom);
-  for (int y = 4; y <= 21; ++y) {
-    EXPECT_EQ(s.At(15, y).Text, Glyphs("\xBA")) << "row " << y;
-    EXPECT_EQ(s.At(66, y).Text, Glyphs("\xBA")) << "row " << y;
-  }
-  EXPECT_EQ(s.WrongAttr(15, 66, 3, kNormal), 0);
-  EXPECT_EQ(s.WrongAttr(15, 66, 22, kNormal), 0);
-  EXPECT_EQ(s.WrongAttrInColumn(15, 3, 22, kNormal), 0);
-  EXPECT_EQ(s.WrongAttrInColumn(66, 3, 22, kNormal), 0);
+  // title, in Normal, its shadow in column 67 from row 4 and row 23 from
+  // column 16.
+  EXPECT_EQ(WindowProblem(s, 15, 3, 66, 22, kNormal), "");
 
   // Interior 16-65 x 4-21: the first 18 users, the bar on the first.
   for (int n = 1; n <= 18; ++n) {
@@ -106,10 +91,7 @@ TEST_F(MainListTest, LayoutAtItsPositionsAndColours) {
   }
   ExpectBarOn(s, 1);
 
-  // The shadow: column 67 from row 4 and row 23 from column 16, the shade
-  // still visible, in light grey on black.
-  EXPECT_EQ(s.WrongAttrInColumn(67, 4, 23, kShadow), 0);
-  EXPECT_EQ(s.WrongAttr(16, 67, 23, kShadow), 0);
+  // Under the shadow the shade stays visible; it ends where it should.
   EXPECT_EQ(s.At(67, 4).Text, kShade);
   EXPECT_EQ(s.Text(16, 23, 52).size(), 52 * kShade.size());
   EXPECT_TRUE(s.HasAttr(67, 3, kNormal));
