@@ -83,11 +83,6 @@ const Key* MatchKey(const std::string& upper) {
   return nullptr;
 }
 
-void WriteLine(std::string_view text) {
-  screen::WriteText(text);
-  screen::WriteText("\r\n");
-}
-
 // A name framed by » and «, as every message shows names.
 std::string Framed(std::string_view text) {
   std::string s;

@@ -21,11 +21,6 @@ namespace {
 constexpr int kClockStackSize = 16384;
 screen::ThreadId clockThread{};
 
-void WriteLine(const std::string& text) {
-  screen::WriteText(text);
-  screen::WriteText("\r\n");
-}
-
 // Server texts may hold anything; the report line shows control characters as
 // '?' so that nothing from outside can drive the terminal.
 std::string Printable(const std::string& text) {
@@ -38,6 +33,11 @@ std::string Printable(const std::string& text) {
 }
 
 }  // namespace
+
+void WriteLine(std::string_view text) {
+  screen::WriteText(text);
+  screen::WriteText("\r\n");
+}
 
 int MainSequence() {
   platform::StartConsole();

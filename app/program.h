@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace clsMySQL {
 class MySQL;
@@ -37,6 +38,10 @@ void StopClock();
 // Releases the user table, the current result and the session, closes every
 // window and clears the screen in light grey on black.
 void CleanUp();
+
+// Writes Text (CP437) at the cursor and ends the line: the progress and
+// error lines before the full screen.
+void WriteLine(std::string_view text);
 
 // Waits for one key, discarding keys typed before and with it. Returns at
 // once when standard input is not a terminal.
