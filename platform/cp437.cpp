@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include "platform/utf8.h"
+
 #include <array>
 
 namespace platform {
@@ -94,31 +96,17 @@ std::string Utf8ToCp437(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
+    char32_t cp = 0;
+    const std::size_t length = DecodeUtf8(text, i, cp);
+    if (length == 0) {  // malformed: dropped byte by byte
       ++i;
       continue;
     }
-    int need;
-    char32_t cp;
-    char32_t min;
-    if (b >= 0xC2 && b <= 0xDF) { need = 1; cp = b & 0x1F; min = 0x80; }
-    else if (b >= 0xE0 && b <= 0xEF) { need = 2; cp = b & 0x0F; min = 0x800; }
-    else if (b >= 0xF0 && b <= 0xF4) { need = 3; cp = b & 0x07; min = 0x10000; }
-    else { ++i; continue; }  // not a lead byte
-    std::size_t j = i + 1;
-    int got = 0;
-    while (got < need && j < text.size()) {
-      auto c = static_cast<unsigned char>(text[j]);
-      if ((c & 0xC0) != 0x80) break;
-      cp = (cp << 6) | (c & 0x3F);
-      ++j;
-      ++got;
+    i += length;
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+      continue;
     }
-    i = j;
-    if (got < need) continue;  // cut short: drop what was read
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
     int code = UnicodeToCp437(cp);
     if (code >= 0) out += static_cast<char>(code);
   }
