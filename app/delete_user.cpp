@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "app/save_user.h"
 #include "app/user_table.h"
+#include "platform/safe_text.h"
 #include "screen/screen.h"
 #include "session/clsMySQL.h"
 
@@ -63,14 +64,19 @@ bool DeleteUser(int index) {
     ErrorBox(kOwnAccountMessage);
     return false;
   }
+  const std::string refusal = UnsendableValue(*Users[index], false, SessionLiterals());
+  if (!refusal.empty()) {
+    ErrorBox(refusal);
+    return false;
+  }
   screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, colors.Error, "[delete user]");
-  screen::WriteAt(kTextColumn, 1, Fit("User: " + user), colors.ErrorHi);
-  screen::WriteAt(kTextColumn, 2, Fit("Host: " + host), colors.ErrorHi);
+  screen::WriteAt(kTextColumn, 1, Fit("User: " + platform::SafeText(user)), colors.ErrorHi);
+  screen::WriteAt(kTextColumn, 2, Fit("Host: " + platform::SafeText(host)), colors.ErrorHi);
   screen::CurrentAttr = colors.Error;
   screen::WriteHotkey(kButtonColumn, kButtonRow, "Y^es  N^o", colors.ErrorHi);
   bool deleted = false;
   if (ReadAnswer() == 'Y') {
-    Session->SQL = DeleteUserSql(host, user);
+    Session->SQL = DeleteUserSql(host, user, SessionLiterals().Mode);
     Session->Execute();
     ReloadPrivileges();
     RemoveSlot(index);

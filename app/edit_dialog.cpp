@@ -1,5 +1,6 @@
 #include "app/edit_dialog.h"
 
+#include "app/account_sql.h"
 #include "app/config.h"
 #include "app/line_editor.h"
 #include "app/program.h"
@@ -160,6 +161,15 @@ bool IsDuplicate(int index) {
 bool EditUser(int index, bool isNew) {
   if (index < 1 || index > UserCount) return false;  // no user in that slot
   UserRecord& rec = *Users[index];
+  if (!isNew) {
+    // No statement could name this account: say why before anything is
+    // edited in vain.
+    const std::string refusal = UnsendableValue(rec, false, SessionLiterals());
+    if (!refusal.empty()) {
+      ErrorBox(refusal);
+      return false;
+    }
+  }
   EditBackup = rec;
   screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, Config.Colors.EditWin, "");
   DrawDialog(rec);
@@ -170,10 +180,13 @@ bool EditUser(int index, bool isNew) {
     } while (!SaveRequested && !LeaveRequested);
     if (!SaveRequested) break;  // Esc
     LeaveRequested = false;
+    std::string refusal;
     if (IsDuplicate(index)) {
       ErrorBox(kDuplicateMessage);
     } else if (rec.Host.empty() || rec.User.empty()) {
       ErrorBox(kMissingMessage);
+    } else if (!(refusal = UnsendableValue(rec, true, SessionLiterals())).empty()) {
+      ErrorBox(refusal);
     } else {
       break;
     }

@@ -6,6 +6,7 @@
 #include "app/help.h"
 #include "app/program.h"
 #include "app/user_table.h"
+#include "platform/safe_text.h"
 #include "screen/screen.h"
 
 #include <cstdint>
@@ -74,9 +75,11 @@ struct ListPosition {
 }  // namespace
 
 std::string RowText(const UserRecord& user) {
-  std::string text = " " + user.User;
+  // Names are the server's bytes: control characters, NUL among them, show
+  // as a visible placeholder.
+  std::string text = " " + platform::SafeText(user.User);
   PadTo(text, kUserEnd);
-  text += user.Host;
+  text += platform::SafeText(user.Host);
   PadTo(text, kHostEnd);
   if (text.size() > static_cast<std::size_t>(kListWidth)) text.resize(kListWidth);
   return text;
