@@ -158,31 +158,42 @@ TEST(SessionSetup, AFailureFailsTheLoginWithoutReconnecting) {
 }
 
 // The reconnected session names its character set again and takes the escape
-// mode the server has now.
+// mode the server has now. A statement written for the old mode is not sent
+// in the new one: it fails with 2006, and the next statement goes through.
 TEST(SessionSetup, AReconnectionSetsUpTheNewSessionAgain) {
-  fake::Server server([](Peer& peer) {
-    if (peer.Index() == 0) {
-      AcceptLoginAndSetUp(peer, "10.11.6-MariaDB", "STRICT_TRANS_TABLES", 1);
-      peer.Read();  // the statement: the connection goes
-      return;
+  for (const char* newMode : {"STRICT_TRANS_TABLES", "NO_BACKSLASH_ESCAPES"}) {
+    SCOPED_TRACE(newMode);
+    const bool changed = std::string(newMode) == "NO_BACKSLASH_ESCAPES";
+    fake::Server server([&](Peer& peer) {
+      if (peer.Index() == 0) {
+        AcceptLoginAndSetUp(peer, "10.11.6-MariaDB", "STRICT_TRANS_TABLES", 1);
+        peer.Read();  // the statement: the connection goes
+        return;
+      }
+      AcceptLoginAndSetUp(peer, "10.11.6-MariaDB", newMode, 2);
+      fake::ReplyTo(peer, fake::Ok(1));
+      peer.WaitForClose();
+    });
+    ClientConnection conn;
+    ASSERT_NE(ConnectTo(server, &conn), nullptr) << conn.Net.LastError;
+    EXPECT_FALSE(conn.NoBackslashEscapes);
+    EXPECT_EQ(Query(&conn, "delete from t where u='\\' or 1=1 #'"), -1);
+    EXPECT_EQ(conn.Net.LastErrno, 2013);
+    if (changed) {
+      EXPECT_EQ(Query(&conn, "delete from t where u='\\' or 1=1 #'"), -1);
+      EXPECT_EQ(conn.Net.LastErrno, 2006);
+      EXPECT_NE(conn.Net.Socket, -1) << "the new connection stays for the next statement";
     }
-    AcceptLoginAndSetUp(peer, "10.11.6-MariaDB", "NO_BACKSLASH_ESCAPES", 2);
-    fake::ReplyTo(peer, fake::Ok(1));
-    peer.WaitForClose();
-  });
-  ClientConnection conn;
-  ASSERT_NE(ConnectTo(server, &conn), nullptr) << conn.Net.LastError;
-  EXPECT_FALSE(conn.NoBackslashEscapes);
-  EXPECT_EQ(Query(&conn, "delete from t"), -1);
-  EXPECT_EQ(conn.Net.LastErrno, 2013);
-  ASSERT_EQ(Query(&conn, "delete from t"), 0) << conn.Net.LastError;
-  EXPECT_EQ(conn.ThreadId, 2u);
-  EXPECT_TRUE(conn.NoBackslashEscapes);
-  EXPECT_EQ(conn.AffectedRows, 1u);
-  Close(&conn);
-  EXPECT_EQ(Commands(server),
-            (std::vector<std::string>{"SET NAMES utf8mb4", "SELECT @@sql_mode", "delete from t",
-                                      "SET NAMES utf8mb4", "SELECT @@sql_mode", "delete from t"}));
+    EXPECT_EQ(conn.NoBackslashEscapes, changed);
+    ASSERT_EQ(Query(&conn, "delete from t where u='x'"), 0) << conn.Net.LastError;
+    EXPECT_EQ(conn.ThreadId, 2u);
+    EXPECT_EQ(conn.AffectedRows, 1u);
+    Close(&conn);
+    EXPECT_EQ(Commands(server),
+              (std::vector<std::string>{"SET NAMES utf8mb4", "SELECT @@sql_mode",
+                                        "delete from t where u='\\' or 1=1 #'", "SET NAMES utf8mb4",
+                                        "SELECT @@sql_mode", "delete from t where u='x'"}));
+  }
 }
 
 TEST(SessionSetup, VersionNumbers) {
