@@ -25,20 +25,6 @@ using testsupport::LegacyServer;
 using testsupport::ModernServer;
 using testsupport::RunSql;
 
-// Kills a connection of Server and waits until the server has dropped it.
-void KillAndWait(const testsupport::Sandbox& server, std::uint32_t threadId) {
-  std::string id = std::to_string(threadId);
-  RunSql(server, "kill " + id);
-  for (int i = 0; i < 200; ++i) {
-    if (RunSql(server, "select count(*) from information_schema.processlist where id=" + id) ==
-        "0\n") {
-      return;
-    }
-    usleep(20000);
-  }
-  ADD_FAILURE() << "connection " << id << " still there after kill";
-}
-
 // The message and class of what Action raises; fails when nothing is raised.
 template <class F>
 std::pair<std::string, std::string> Raised(F action) {
@@ -313,23 +299,6 @@ TEST(Result, ValueBytesCarryTheirLength) {
   EXPECT_FALSE(data->Next());
   EXPECT_EQ(data->ValueBytes(0), std::nullopt) << "no current row";
 }
-
-// Sets a global variable of Server for the life of the object.
-class GlobalSetting {
- public:
-  GlobalSetting(const testsupport::Sandbox& server, std::string name, const std::string& value)
-      : server_(server), name_(std::move(name)) {
-    saved_ = RunSql(server_, "select @@global." + name_);
-    if (!saved_.empty() && saved_.back() == '\n') saved_.pop_back();
-    RunSql(server_, "set global " + name_ + " = '" + value + "'");
-  }
-  ~GlobalSetting() { RunSql(server_, "set global " + name_ + " = '" + saved_ + "'"); }
-
- private:
-  const testsupport::Sandbox& server_;
-  std::string name_;
-  std::string saved_;
-};
 
 // Every session speaks utf8mb4 whatever the server's defaults, and knows
 // the escape mode the server had when it logged in; a reconnected session
