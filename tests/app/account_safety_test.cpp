@@ -46,7 +46,10 @@ std::string Hex(const std::string& bytes) {
 // A quoted literal for the server's own client.
 std::string Quoted(const std::string& text) {
   std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("''") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out += c;  // a doubled quote; an escaped backslash
+    out += c;
+  }
   return out + "'";
 }
 
@@ -87,8 +90,8 @@ class AccountSafety : public EditTest {
                         "Alter_priv from mysql.user order by 1, 2"));
   }
   // Accounts without the lines of Host and User.
-  static std::vector<std::string> Without(std::vector<std::string> accounts, const std::string& host,
-                                          const std::string& user) {
+  static std::vector<std::string> Without(std::vector<std::string> accounts,
+                                          const std::string& host, const std::string& user) {
     const std::string key = Hex(host) + "\t" + Hex(user) + "\t";
     const auto n = accounts.size();
     accounts.erase(std::remove_if(accounts.begin(), accounts.end(),

@@ -40,7 +40,8 @@ inline std::vector<BuiltStatement> EveryStatement(const app::UserRecord& rec,
   update.push_back(rec.Host);
   update.push_back(rec.User);
   out.push_back({"update", join(app::UpdateUserSql(rec, previousPassword, mode)), update});
-  out.push_back({"delete", join(app::DeleteUserSql(rec.Host, rec.User, mode)), {rec.Host, rec.User}});
+  out.push_back(
+      {"delete", join(app::DeleteUserSql(rec.Host, rec.User, mode)), {rec.Host, rec.User}});
   out.push_back({"list", join(app::ListUsersSql()), {}});
   out.push_back({"flush tables", join(app::FlushTablesSql()), {}});
   out.push_back({"flush privileges", join(app::FlushPrivilegesSql()), {}});

@@ -96,6 +96,10 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
   Tmux(args);
 }
 
+void TmuxSession::PipeOutput(const std::string& path) {
+  Tmux({"pipe-pane", "-o", "-t", target_, "cat >> '" + path + "'"});
+}
+
 void TmuxSession::SendLiteral(const std::string& text) { Tmux({"send-keys", "-t", target_, "-l", text}); }
 
 void TmuxSession::SendBytes(const std::string& bytes) {

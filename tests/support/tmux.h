@@ -66,6 +66,10 @@ class TmuxSession {
   // number when a signal ended it), or nothing after TimeoutMs.
   std::optional<int> WaitExit(int timeoutMs = 10000) const;
 
+  // Appends every byte the program writes to the terminal from now on to
+  // the file at Path (tmux pipe-pane).
+  void PipeOutput(const std::string& path);
+
   // A tmux format expanded for the pane ("#{cursor_x}", "#{cursor_flag}").
   std::string Format(const std::string& format) const;
 
