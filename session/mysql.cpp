@@ -63,12 +63,14 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 std::string MySQL::JoinedStatement() const { return JoinLines(SQL); }
 
-LiteralRules MySQL::Literals() const {
+LiteralRules LiteralsOf(const protocol::ClientConnection& connection) {
   LiteralRules rules;
-  rules.Mode = Connection.NoBackslashEscapes ? EscapeMode::QuotesOnly : EscapeMode::Backslash;
-  rules.AsciiOnly = protocol::NeedsAsciiValues(Connection);
+  rules.Mode = connection.NoBackslashEscapes ? EscapeMode::QuotesOnly : EscapeMode::Backslash;
+  rules.AsciiOnly = protocol::NeedsAsciiValues(connection);
   return rules;
 }
+
+LiteralRules MySQL::Literals() const { return LiteralsOf(Connection); }
 
 bool MySQL::Execute() {
   if (SQL.empty()) return false;

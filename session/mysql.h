@@ -12,6 +12,10 @@ namespace clsMySQL {
 
 class MySQLData;
 
+// How Connection reads literals now: its escape mode, and whether its
+// character set needs ASCII values.
+LiteralRules LiteralsOf(const protocol::ClientConnection& connection);
+
 // Lines joined into one statement as Execute sends them: each line followed
 // by one blank. Nothing is cut: a literal always reaches the server whole.
 std::string JoinLines(const std::vector<std::string>& lines);
