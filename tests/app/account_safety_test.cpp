@@ -19,6 +19,7 @@ namespace {
 
 using namespace edittest;
 using clsMySQL::GlobalSetting;
+using clsMySQL::Hex;
 using testsupport::LegacyServer;
 using testsupport::ModernServer;
 using testsupport::RunSql;
@@ -30,16 +31,6 @@ std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
   return out;
 }
 
@@ -100,6 +91,15 @@ class AccountSafety : public EditTest {
     EXPECT_EQ(accounts.size(), n - 1) << "the account was there once";
     return accounts;
   }
+  // Loads the list and deletes User@Host on the modern server through the
+  // dialog: that one account goes, every other stays as it was.
+  void DeleteAloneOnModern(const std::string& host, const std::string& user) {
+    const std::vector<std::string> expected = Without(ModernAccounts(), host, user);
+    LoadUsers();
+    TypeScript({{kConfirm, "y"}});
+    ASSERT_TRUE(DeleteUser(Find(host, user)));
+    EXPECT_EQ(ModernAccounts(), expected);
+  }
   static int Find(const std::string& host, const std::string& user) {
     for (int i = 1; i <= UserCount; ++i) {
       if (Users[i]->Host == host && Users[i]->User == user) return i;
@@ -118,11 +118,7 @@ TEST_F(AccountSafety, ALongHostIsDeletedAlone) {
   const std::string host(250, 'h');
   CreateOnModern(host, kInjection);
   OpenOn(ModernServer());
-  const std::vector<std::string> expected = Without(ModernAccounts(), host, kInjection);
-  LoadUsers();
-  TypeScript({{kConfirm, "y"}});
-  ASSERT_TRUE(DeleteUser(Find(host, kInjection)));
-  EXPECT_EQ(ModernAccounts(), expected);
+  DeleteAloneOnModern(host, kInjection);
 }
 
 // The same on the UPDATE, and with a host of quotes, each of which escapes to
@@ -177,11 +173,7 @@ TEST_F(AccountSafety, AServerInGbkDeletesTheOneAccount) {
   GlobalSetting connection(ModernServer(), "collation_connection", "gbk_chinese_ci");
   GlobalSetting server(ModernServer(), "character_set_server", "gbk");
   OpenOn(ModernServer());
-  const std::vector<std::string> expected = Without(ModernAccounts(), host, kInjection);
-  LoadUsers();
-  TypeScript({{kConfirm, "y"}});
-  ASSERT_TRUE(DeleteUser(Find(host, kInjection)));
-  EXPECT_EQ(ModernAccounts(), expected);
+  DeleteAloneOnModern(host, kInjection);
 }
 
 // The server switched to NO_BACKSLASH_ESCAPES and the session's connection

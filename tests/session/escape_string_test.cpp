@@ -87,16 +87,6 @@ TEST(EscapeString, ValuesThatCannotEnterAStatement) {
   for (const auto& c : cases) EXPECT_EQ(CheckLiteral(c.Value, c.Rules), c.Problem) << c.Name;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 // Every byte value, and values built to break out of the literal, come back
 // from the server byte for byte in both escape modes, and nothing after the
 // literal is touched.

@@ -60,6 +60,17 @@ inline std::string Rows(MySQL& session, const std::string& statement) {
   return out;
 }
 
+// Bytes as upper-case hex digits, as the server's hex() shows them.
+inline std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
 // Kills a connection of Server and waits until the server has dropped it.
 inline void KillAndWait(const testsupport::Sandbox& server, std::uint32_t threadId) {
   std::string id = std::to_string(threadId);
