@@ -136,15 +136,14 @@ class Editor {
   // Puts Text at the cursor (inserting or overwriting by the mode) and moves
   // the cursor behind it; what would go beyond kMaxValueLength is dropped.
   void Put(std::u32string_view text) {
-    for (char32_t c : text) {
-      if (insert_ || pos_ == Length()) {
-        if (value_.size() >= kMaxValueLength) return;
-        value_.insert(At(pos_), 1, c);
-      } else {
-        value_[At(pos_)] = c;
-      }
-      ++pos_;
-    }
+    std::size_t at = At(pos_);
+    // Overwriting replaces up to the value's end; the rest is inserted.
+    std::size_t over = insert_ ? 0 : std::min(text.size(), value_.size() - at);
+    value_.replace(at, over, text.substr(0, over));
+    std::size_t room = kMaxValueLength - std::min(kMaxValueLength, value_.size());
+    std::u32string_view rest = text.substr(over, std::min(text.size() - over, room));
+    value_.insert(at + over, rest);
+    pos_ += static_cast<int>(over + rest.size());
   }
 
   // The first key of the call, when it is a character or a paste, takes

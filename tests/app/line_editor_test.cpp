@@ -321,12 +321,11 @@ TEST_F(LineEditor, PasteGoesInAsTypedWithoutControlCharacters) {
 }
 
 TEST_F(LineEditor, AValueNeverGrowsBeyondTheEditorsLimit) {
-  const std::string chunk(40000, 'a');
-  TypeScript({{"", Paste(chunk) + Paste(chunk) + "b" + kEnter}});
+  // The second paste goes in at the start, as far as the limit allows.
+  TypeScript({{"", Paste(std::string(40000, 'a')) + kHome + Paste(std::string(40000, 'b')) + "c" + kEnter}});
   std::string result = EditLine(kX, kY, kEditAttr, kNormalAttr, kWidth, false, "");
   JoinTypist();
-  EXPECT_EQ(result.size(), kMaxValueLength);
-  EXPECT_EQ(result.back(), 'a');
+  EXPECT_EQ(result, std::string(kMaxValueLength - 40000, 'b') + std::string(40000, 'a'));
 }
 
 // A Shift-Ins that is a key of its own (no paste came with it) takes the
