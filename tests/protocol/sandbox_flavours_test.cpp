@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct Flavour {
   bool Tls;
   bool PublicKey;
 };
+
+void PrintTo(const Flavour& f, std::ostream* os) { *os << f.Name; }
 
 const Flavour kFlavours[] = {
     {"modern", testsupport::ModernServer, "10.", true, true, false},
