@@ -27,7 +27,7 @@ class Literals {
 
 // The message for a value of the field named Field that cannot be written.
 std::string Refusal(const char* field, clsMySQL::LiteralProblem problem) {
-  const std::string name = std::string("\xAF") + field + "\xAE";
+  const std::string name = std::string("»") + field + "«";
   switch (problem) {
     case clsMySQL::LiteralProblem::HoldsNul:
       return name + " holds a NUL byte, which no statement can carry";
@@ -97,7 +97,7 @@ std::string UnsendableValue(const UserRecord& rec, bool withPassword,
   const struct {
     const char* Field;
     const std::string* Value;
-  } values[] = {{"Host", &rec.Host}, {"User", &rec.User}, {"Password", &rec.Password}};
+  } values[] = {{"Host", &rec.Host}, {"User", &rec.User}, {"Pass", &rec.Password}};
   for (const auto& v : values) {
     if (v.Value == &rec.Password && !withPassword) break;
     const clsMySQL::LiteralProblem problem = clsMySQL::CheckLiteral(*v.Value, rules);

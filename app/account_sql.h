@@ -50,7 +50,8 @@ SqlLines FlushPrivilegesSql();
 
 // Why a value of Rec cannot enter a statement under Rules (see
 // clsMySQL::CheckLiteral), as the message for the operator, naming the first
-// such field: Host, User and, when WithPassword, Password. Empty when all
+// such field by its label in the dialog: Host, User and, when WithPassword,
+// Pass. Empty when all
 // can. Every record passes this test before a statement is built from it.
 std::string UnsendableValue(const UserRecord& rec, bool withPassword,
                             const clsMySQL::LiteralRules& rules);

@@ -5,7 +5,6 @@
 #include "app/program.h"
 #include "app/save_user.h"
 #include "app/user_table.h"
-#include "platform/safe_text.h"
 #include "screen/screen.h"
 #include "session/clsMySQL.h"
 
@@ -22,27 +21,14 @@ constexpr int kButtonRow = 4;
 
 constexpr const char* kOwnAccountMessage = "You should not delete your root account";
 
-constexpr std::uint8_t kEsc = 27;
+// A line of the window, cut with a mark where the interior ends.
+std::string Fit(const std::string& text) { return screen::FitText(text, kInteriorWidth - kTextColumn + 1); }
 
-// A line of the window, cut where the interior ends.
-std::string Fit(const std::string& text) {
-  return text.substr(0, static_cast<std::size_t>(kInteriorWidth - kTextColumn + 1));
-}
-
-std::uint8_t Upper(std::uint8_t ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
-}
-
-// Reads keys until Y, N or Esc; extended keys are read whole and ignored.
-std::uint8_t ReadAnswer() {
+// Reads keys until Y, N or Esc; extended keys are ignored.
+char32_t ReadAnswer() {
   for (;;) {
-    std::uint8_t ch = screen::GetKey();
-    if (ch == 0) {
-      screen::GetKey();
-      continue;
-    }
-    ch = Upper(ch);
-    if (ch == 'Y' || ch == 'N' || ch == kEsc) return ch;
+    char32_t ch = screen::UpperCase(screen::GetKey().Char);
+    if (ch == 'Y' || ch == 'N' || ch == screen::keys::Esc) return ch;
   }
 }
 
@@ -70,8 +56,8 @@ bool DeleteUser(int index) {
     return false;
   }
   screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, colors.Error, "[delete user]");
-  screen::WriteAt(kTextColumn, 1, Fit("User: " + platform::SafeText(user)), colors.ErrorHi);
-  screen::WriteAt(kTextColumn, 2, Fit("Host: " + platform::SafeText(host)), colors.ErrorHi);
+  screen::WriteAt(kTextColumn, 1, Fit("User: " + user), colors.ErrorHi);
+  screen::WriteAt(kTextColumn, 2, Fit("Host: " + host), colors.ErrorHi);
   screen::CurrentAttr = colors.Error;
   screen::WriteHotkey(kButtonColumn, kButtonRow, "Y^es  N^o", colors.ErrorHi);
   bool deleted = false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace clsMySQL {
 class MySQLData;
 }
@@ -18,7 +20,8 @@ enum Privilege {
 };
 inline constexpr int PrivilegeCount = 14;
 
-// The longest text the program's own settings and messages keep.
+// Texts are UTF-8 (platform/utf8.h); a configuration text has at most 255
+// characters.
 inline constexpr std::size_t MaxTextLength = 255;
 
 // Host, User and Password hold exactly the server's bytes (NUL bytes
@@ -44,10 +47,7 @@ extern const char* const PrivilegeColumns[PrivilegeCount];
 // text (for a privilege: not granted). Precondition: Data has a current row.
 UserRecord RecordFromRow(clsMySQL::MySQLData& data);
 
-// The first MaxTextLength bytes of Text.
-inline std::string CutText(std::string text) {
-  if (text.size() > MaxTextLength) text.resize(MaxTextLength);
-  return text;
-}
+// The first MaxTextLength characters of Text.
+inline std::string CutText(const std::string& text) { return platform::FirstCharacters(text, MaxTextLength); }
 
 }  // namespace app

@@ -59,10 +59,8 @@ void WalkResult(protocol::ResultSet* r) {
 void CheckShown(const std::string& value) {
   const std::string shown = platform::SafeText(value);
   for (std::size_t pos = 0; pos < shown.size();) {
-    char32_t ch = 0;
-    const std::size_t n = platform::DecodeUtf8(shown, pos, ch);
-    Check(n > 0 && ch >= 0x20 && (ch < 0x7F || ch > 0x9F));
-    pos += n;
+    const char32_t ch = platform::NextCodePoint(shown, pos);
+    Check(!platform::IsEscapedByte(ch) && ch >= 0x20 && (ch < 0x7F || ch > 0x9F));
   }
 }
 

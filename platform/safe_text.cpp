@@ -12,21 +12,15 @@ bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
 std::string SafeText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    char32_t ch = 0;
-    const std::size_t length = DecodeUtf8(text, pos, ch);
-    if (length == 0) {
-      out += kPlaceholder;  // one for each stray byte
-      ++pos;
-      continue;
-    }
-    if (IsControl(ch)) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t ch = NextCodePoint(text, pos);
+    // A byte that is not UTF-8 decodes to an escaped byte of its own.
+    if (IsEscapedByte(ch) || IsControl(ch)) {
       out += kPlaceholder;
     } else {
-      out.append(text, pos, length);
+      out.append(text, start, pos - start);
     }
-    pos += length;
   }
   return out;
 }

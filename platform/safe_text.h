@@ -1,6 +1,9 @@
-// Text from outside the program (the server's names and messages) made fit
-// for the terminal: nothing in it can move the cursor, change colours, set
-// the window title or the clipboard, or start any other terminal sequence.
+// Text from outside the program (the server's messages) made fit for output
+// that bypasses the screen (plain lines on standard output, the final
+// report): nothing in it can move the cursor, change colours, set the
+// window title or the clipboard, or start any other terminal sequence. Texts
+// drawn in screen cells need not pass here: the screen draws such
+// characters as its marked placeholder.
 #pragma once
 
 #include <string>
@@ -9,7 +12,8 @@
 namespace platform {
 
 // What is shown in place of a character that must not reach the terminal:
-// U+FFFD, the replacement character, in UTF-8.
+// U+FFFD, the replacement character, in UTF-8 (the screen's placeholder,
+// platform/cell_width.h, on plain output).
 inline constexpr std::string_view kPlaceholder = "\xEF\xBF\xBD";
 
 // Text (bytes meant as UTF-8) with every control character replaced by

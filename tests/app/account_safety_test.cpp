@@ -8,7 +8,7 @@
 #include "app/edit_dialog.h"
 #include "app/main_list.h"
 #include "app/save_user.h"
-#include "platform/safe_text.h"
+#include "platform/cell_width.h"
 #include "tests/app/edit_test_support.h"
 
 #include <algorithm>
@@ -211,11 +211,12 @@ TEST_F(AccountSafety, NoBackslashEscapesWithAReconnectionInBetween) {
 }
 
 // A user name holding a NUL byte beside the real account it starts like: the
-// list shows both, the second with a visible mark; deleting or editing it is
+// list shows both, the second with its NUL byte drawn as the marked
+// placeholder; deleting or editing it is
 // refused with the reason, and nothing is sent.
 TEST_F(AccountSafety, ANulByteInANameIsRefusedWithTheReason) {
   const std::string nulName("victim\0x", 8);
-  const std::string why = "\xAFUser\xAE holds a NUL byte, which no statement can carry";
+  const std::string why = "»User« holds a NUL byte, which no statement can carry";
   for (bool edit : {false, true}) {
     SCOPED_TRACE(edit ? "edit" : "delete");
     TearDown();
@@ -229,8 +230,9 @@ TEST_F(AccountSafety, ANulByteInANameIsRefusedWithTheReason) {
     const int slot = Find("localhost", nulName);
     ASSERT_GT(slot, 0);
     EXPECT_EQ(RowText(*Users[Find("localhost", "victim")]).substr(0, 8), " victim ");
-    EXPECT_EQ(RowText(*Users[slot]).substr(0, 12),
-              " victim" + std::string(platform::kPlaceholder) + "x ");
+    // The row keeps the byte; the screen draws it as its marked placeholder.
+    EXPECT_EQ(RowText(*Users[slot]).substr(0, 10), " " + nulName + " ");
+    EXPECT_TRUE(platform::GlyphOf(U'\0').Marked);
     MarkLog();
     TypeScript({{why, "x"}});
     EXPECT_FALSE(edit ? EditUser(slot, false) : DeleteUser(slot));

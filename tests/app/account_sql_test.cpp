@@ -1,6 +1,7 @@
 // The account statements as lines, exactly as the server receives them, and
 // that every value of a record enters them only as a quoted literal.
 #include "app/account_sql.h"
+#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -129,23 +130,23 @@ TEST(AccountSql, UnsendableValuesAreNamedWithTheReason) {
   } cases[] = {
       {"all fine", rec("h", "u", "p"), true, any, ""},
       {"NUL in the user", rec("h", "victim\0x"s, "p"), true, any,
-       "\xAFUser\xAE holds a NUL byte, which no statement can carry"},
+       "»User« holds a NUL byte, which no statement can carry"},
       {"NUL in the host first", rec("h\0"s, "victim\0x"s, "p"), false, any,
-       "\xAFHost\xAE holds a NUL byte, which no statement can carry"},
+       "»Host« holds a NUL byte, which no statement can carry"},
       {"NUL in a password not sent", rec("h", "u", "p\0"s), false, any, ""},
       {"NUL in a password sent", rec("h", "u", "p\0"s), true, any,
-       "\xAFPassword\xAE holds a NUL byte, which no statement can carry"},
+       "»Pass« holds a NUL byte, which no statement can carry"},
       {"high byte where ASCII is needed", rec("h\xBF\\", "u", "p"), true, ascii,
-       "\xAFHost\xAE is not plain ASCII: this server's character set could misread it"},
+       "»Host« is not plain ASCII: this server's character set could misread it"},
       {"high byte where any byte goes", rec("h\xBF\\", "u", "p"), true, any, ""},
       {"too long", rec("h", std::string(5000, 'u'), "p"), true, any,
-       "\xAFUser\xAE is longer than 4096 bytes"},
+       "»User« is longer than 4096 bytes"},
   };
   for (const auto& c : cases) {
     const std::string message = UnsendableValue(c.Rec, c.WithPassword, c.Rules);
     EXPECT_EQ(message, c.Message) << c.Name;
-    // Every message fits an ErrorBox on an 80-column screen.
-    EXPECT_LE(message.size() + 3, 80u) << c.Name;
+    // Every message fits an ErrorBox on an 80-column screen whole.
+    EXPECT_LE(platform::CharacterCount(message), 75u) << c.Name;
   }
 }
 

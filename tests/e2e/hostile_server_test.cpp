@@ -131,11 +131,15 @@ TEST_F(HostileServer, NamesInTheListAndAnOldMultiByteServer) {
   fake::Server server(Serve("4.0.27", 28, [](Peer& peer) {
     if (!peer.Read()) return;
     fake::SendResult(peer, {"Host", "User", "Password"},
-                     {{"h\xBF\\", "' or 1=1 #", ""}, {"h1", kHostile, ""}});
+                     {{"h\xBF\\", "' or 1=1 #", ""},
+                      {"h1", kHostile, ""},
+                      {"localhost", std::string("victim\0x", 8), ""}});
   }));
   Start(server);
   ASSERT_TRUE(term_->WaitForText("Press F1 for help", 15000)) << term_->Capture();
   EXPECT_NE(term_->Capture().find("]0;pwned"), std::string::npos) << "the name is listed";
+  EXPECT_NE(term_->Capture().find(" victim\uFFFDx "), std::string::npos)
+      << "a NUL byte shows as the placeholder";
   term_->SendKeys("DC");
   ASSERT_TRUE(term_->WaitForText("is not plain ASCII", 5000)) << term_->Capture();
   const std::string why =

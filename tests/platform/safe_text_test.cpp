@@ -51,46 +51,16 @@ TEST(SafeText, NoControlCharacterEverComesOut) {
   auto check = [](const std::string& in) {
     const std::string out = SafeText(in);
     for (std::size_t pos = 0; pos < out.size();) {
-      char32_t ch = 0;
-      std::size_t n = DecodeUtf8(out, pos, ch);
-      ASSERT_GT(n, 0u) << "malformed output for input of " << in.size() << " bytes";
-      ASSERT_FALSE(ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) << "control U+" << std::hex << static_cast<unsigned>(ch);
-      pos += n;
+      const char32_t ch = NextCodePoint(out, pos);
+      ASSERT_FALSE(IsEscapedByte(ch)) << "malformed output for input of " << in.size() << " bytes";
+      ASSERT_FALSE(ch < 0x20 || (ch >= 0x7F && ch <= 0x9F))
+          << "control U+" << std::hex << static_cast<unsigned>(ch);
     }
   };
   for (int a = 0; a < 256; ++a) {
     check(std::string(1, static_cast<char>(a)));
     for (int b = 0; b < 256; ++b) {
       check(std::string{static_cast<char>(a), static_cast<char>(b), 'x'});
-    }
-  }
-}
-
-TEST(Utf8, DecodesOneCharacterAtATime) {
-  struct Case {
-    std::string Text;
-    std::size_t Length;
-    char32_t Ch;
-  } cases[] = {
-      {"A", 1, U'A'},
-      {"\xC3\xA9", 2, U'\u00E9'},
-      {"\xE2\x82\xAC", 3, U'\u20AC'},
-      {"\xEF\xBF\xBD", 3, U'\uFFFD'},
-      {"\xF0\x9F\x98\x80", 4, U'\U0001F600'},
-      {"\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
-      {"\xC1\xBF", 0, 0},          // overlong
-      {"\xE0\x9F\xBF", 0, 0},      // overlong
-      {"\xF0\x8F\xBF\xBF", 0, 0},  // overlong
-      {"\xED\xBF\xBF", 0, 0},      // surrogate
-      {"\xF5\x80\x80\x80", 0, 0},  // no lead byte
-      {"\xE2\x82", 0, 0},          // cut short
-      {"\xE2" "A\xAC", 0, 0},      // not a continuation
-  };
-  for (const Case& c : cases) {
-    char32_t ch = 0;
-    EXPECT_EQ(DecodeUtf8(c.Text, 0, ch), c.Length) << c.Text;
-    if (c.Length != 0) {
-      EXPECT_EQ(static_cast<unsigned>(ch), static_cast<unsigned>(c.Ch)) << c.Text;
     }
   }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -319,10 +320,17 @@ TEST(Session, EveryLoginNamesItsCharacterSetAndReadsTheEscapeMode) {
   EXPECT_FALSE(session->Literals().AsciiOnly);
 
   // The server's mode changes and the connection is dropped: the statement
-  // after reconnects into the new mode.
+  // after reconnects into the new mode, and is not sent there, since it was
+  // written for the old one; the next one goes through.
   GlobalSetting mode(server, "sql_mode", "NO_BACKSLASH_ESCAPES");
   const std::uint32_t before = session->Connection.ThreadId;
   KillAndWait(server, before);
+  // (The dead connection may first show as a lost reply, 2013.)
+  session->SQL = {"select database()"};
+  auto [cls, msg] = Raised([&] { session->Execute(); });
+  if (cls == "EServerLost") std::tie(cls, msg) = Raised([&] { session->Execute(); });
+  EXPECT_EQ(cls, "EServerGone");
+  EXPECT_EQ(msg, "MySQL:2006:MySQL server has gone away");
   EXPECT_EQ(Rows(*session, "select database()"), "mysql\n");
   ASSERT_NE(session->Connection.ThreadId, before);
   EXPECT_EQ(session->Literals().Mode, EscapeMode::QuotesOnly);
