@@ -43,6 +43,18 @@ std::string Refusal(const char* field, clsMySQL::LiteralProblem problem) {
 
 }  // namespace
 
+SqlLines UserColumnsSql() {
+  return {"select COLUMN_NAME as Name, CHARACTER_MAXIMUM_LENGTH as Length",
+          "from information_schema.COLUMNS",
+          "where TABLE_SCHEMA = 'mysql' and TABLE_NAME = 'user'", "order by ORDINAL_POSITION"};
+}
+
+SqlLines ColumnTakesSql(NameColumn column, std::string_view value, EscapeMode mode) {
+  const Literals lit(mode);
+  return {"select count(*) from user where",
+          (column == NameColumn::Host ? "host=" : "user=") + lit(value)};
+}
+
 SqlLines ListUsersSql() {
   return {"select * from user", "order by user,host",
           "limit " + std::to_string(platform::kListRowLimit)};

@@ -1,7 +1,8 @@
-// Every statement the program sends about accounts: the list's query, the
-// existence check, INSERT, UPDATE and DELETE on table `user`, and the two
-// statements that make the server reload its privilege tables; and the test
-// whether a record's values can enter a statement at all.
+// Every statement the program sends about accounts: what it asks the server
+// about its account table, the list's query, the existence check, INSERT,
+// UPDATE and DELETE on table `user`, and the two statements that make the
+// server reload its privilege tables; and the test whether a record's values
+// can enter a statement at all.
 //
 // A statement is a list of lines, as the session's SQL list takes them
 // (MySQL::Execute joins them, each followed by one blank, never cutting
@@ -22,6 +23,19 @@ namespace app {
 
 using SqlLines = std::vector<std::string>;
 using clsMySQL::EscapeMode;
+
+// The columns of the server's mysql.user with their lengths in characters
+// (NULL for a column that is not text), in table order: columns "Name" and
+// "Length" from information_schema.
+SqlLines UserColumnsSql();
+
+// The two name columns of table `user`.
+enum class NameColumn { Host, User };
+
+// "select count(*) from user where" / "host=" Lit(Value) (or "user="): the
+// comparison of the existence check for one column alone. A server refuses
+// it (1267) exactly when the column's character set cannot hold Value.
+SqlLines ColumnTakesSql(NameColumn column, std::string_view value, EscapeMode mode);
 
 // "select * from user" / "order by user,host" / "limit 1000": one row more
 // than the table holds (platform::kListRowLimit).

@@ -183,16 +183,17 @@ bool EditUser(int index, bool isNew) {
     } else if (rec.Host.empty() || rec.User.empty()) {
       ErrorBox(kMissingMessage);
     } else if (!(refusal = TooLong(rec, isNew)).empty() ||
-               !(refusal = UnsendableValue(rec, true, SessionLiterals())).empty()) {
+               !(refusal = UnsendableValue(rec, true, SessionLiterals())).empty() ||
+               !(refusal = SaveUser(index)).empty()) {
       ErrorBox(refusal);
     } else {
       break;
     }
-    // The check failed: editing goes on at the first editable field.
+    // The check failed, or the server could not store a value: editing goes
+    // on at the first editable field.
   }
   bool saved = SaveRequested;
   if (saved) {
-    SaveUser(index);
     LoadUsers();
   } else {
     *Users[index] = EditBackup;

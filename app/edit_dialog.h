@@ -6,7 +6,9 @@
 // in any field saves. Host and user name can be edited only for a new user.
 // Before saving, the dialog refuses (with an ErrorBox, staying open) a
 // duplicate account, an empty host or user name, and a value longer than
-// the server takes (app/field_limits.h); nothing is ever cut.
+// the server takes (app/field_limits.h); nothing is ever cut. A value whose
+// characters the server's table cannot hold is refused the same way, once
+// the server has said so (SaveUser).
 #pragma once
 
 #include "app/user_record.h"

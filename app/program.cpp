@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "app/main_list.h"
+#include "app/server_accounts.h"
 #include "app/user_table.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -43,6 +44,7 @@ int MainSequence() {
   CurrentData.reset();
   ReadConfig();
   if (!ConnectServer()) return 0;
+  LearnServerAccounts();
   LoadUsers();
   StartClock();
   MainLoop();

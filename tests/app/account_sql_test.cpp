@@ -72,6 +72,18 @@ TEST(AccountSql, Flushes) {
   EXPECT_EQ(FlushPrivilegesSql(), SqlLines{"flush privileges"});
 }
 
+TEST(AccountSql, QuestionsAboutTheAccountTable) {
+  EXPECT_EQ(UserColumnsSql(),
+            (SqlLines{"select COLUMN_NAME as Name, CHARACTER_MAXIMUM_LENGTH as Length",
+                      "from information_schema.COLUMNS",
+                      "where TABLE_SCHEMA = 'mysql' and TABLE_NAME = 'user'",
+                      "order by ORDINAL_POSITION"}));
+  EXPECT_EQ(ColumnTakesSql(NameColumn::Host, "h'x", kBackslash),
+            (SqlLines{"select count(*) from user where", "host='h\\'x'"}));
+  EXPECT_EQ(ColumnTakesSql(NameColumn::User, "o'neil", kQuotesOnly),
+            (SqlLines{"select count(*) from user where", "user='o''neil'"}));
+}
+
 TEST(AccountSql, TheListAsksForOneRowMoreThanTheTableHolds) {
   EXPECT_EQ(ListUsersSql(), (SqlLines{"select * from user", "order by user,host", "limit 1000"}));
 }

@@ -42,7 +42,14 @@ inline std::vector<BuiltStatement> EveryStatement(const app::UserRecord& rec,
   out.push_back({"update", join(app::UpdateUserSql(rec, previousPassword, mode)), update});
   out.push_back(
       {"delete", join(app::DeleteUserSql(rec.Host, rec.User, mode)), {rec.Host, rec.User}});
+  out.push_back({"host check",
+                 join(app::ColumnTakesSql(app::NameColumn::Host, rec.Host, mode)),
+                 {rec.Host}});
+  out.push_back({"user check",
+                 join(app::ColumnTakesSql(app::NameColumn::User, rec.User, mode)),
+                 {rec.User}});
   out.push_back({"list", join(app::ListUsersSql()), {}});
+  out.push_back({"user columns", join(app::UserColumnsSql()), {"mysql", "user"}});
   out.push_back({"flush tables", join(app::FlushTablesSql()), {}});
   out.push_back({"flush privileges", join(app::FlushPrivilegesSql()), {}});
   return out;
