@@ -6,6 +6,7 @@
 #include "app/line_editor.h"
 #include "app/program.h"
 #include "app/save_user.h"
+#include "app/server_accounts.h"
 #include "app/user_table.h"
 #include "platform/utf8.h"
 #include "screen/screen.h"
@@ -52,6 +53,7 @@ constexpr const char* kHelpLine = "Enter = next field, Esc = cancel, Ctrl-Enter 
 
 constexpr const char* kDuplicateMessage = "This »Host« and »User« already exists";
 constexpr const char* kMissingMessage = "Please enter »Host« and »User«";
+constexpr const char* kRoleLine = "Role: privileges only, no password";
 
 // The first value the operator set that is longer than the server takes, as
 // the message that names its field and the limit; empty when all fit. Host
@@ -83,11 +85,15 @@ void DrawDialog(const UserRecord& rec) {
   screen::WriteAt(kLabelColumn, kHelpRow, kHelpLine, colors.EditWinHi);
   screen::WriteAt(kLabelColumn, kHostRow, "Host", colors.EditWin);
   screen::WriteAt(kLabelColumn, kUserRow, "User", colors.EditWin);
-  screen::WriteAt(kLabelColumn, kPassRow, "Pass", colors.EditWin);
+  // A role has no password: its dialog edits the privileges only.
+  screen::WriteAt(kLabelColumn, kPassRow, rec.IsRole ? kRoleLine : "Pass", colors.EditWin);
   for (const FlagPlace& f : kFlags) screen::WriteAt(f.Column, f.Row, f.Label, colors.EditWin);
   screen::WriteAt(kValueColumn, kHostRow, FieldImage(rec.Host, kHostWidth, false), colors.EditWinHi);
   screen::WriteAt(kValueColumn, kUserRow, FieldImage(rec.User, kUserWidth, false), colors.EditWinHi);
-  screen::WriteAt(kValueColumn, kPassRow, FieldImage(rec.Password, kPassWidth, true), colors.EditWinHi);
+  if (!rec.IsRole) {
+    screen::WriteAt(kValueColumn, kPassRow, FieldImage(rec.Password, kPassWidth, true),
+                    colors.EditWinHi);
+  }
   for (int p = 0; p < PrivilegeCount; ++p) {
     screen::WriteAt(kFlags[p].Column + 1, kFlags[p].Row, YesNo(rec.Privs[p]), colors.EditWinHi);
   }
@@ -108,9 +114,12 @@ void FieldCycle(UserRecord& rec, bool isNew) {
     rec.User = EditLine(kValueColumn, kUserRow, colors.Edit, colors.EditWinHi, kUserWidth, false,
                         rec.User);
   }
-  if (!LeaveRequested) {
+  if (!rec.IsRole && !LeaveRequested) {
+    // The asterisks of a password the server keeps are no text of it.
     rec.Password = EditLine(kValueColumn, kPassRow, colors.Edit, colors.EditWinHi, kPassWidth, true,
-                            rec.Password);
+                            rec.Password, !isNew && Accounts.Path != AccountPath::Classic &&
+                                              EditBackup.Password == kPasswordSet &&
+                                              rec.Password == kPasswordSet);
   }
   for (int p = 0; p < PrivilegeCount && !LeaveRequested; ++p) {
     rec.Privs[p] = EditFlag(kFlags[p].Column + 1, kFlags[p].Row, colors.Edit, colors.EditWinHi,
@@ -159,9 +168,10 @@ bool EditUser(int index, bool isNew) {
   if (index < 1 || index > UserCount) return false;  // no user in that slot
   UserRecord& rec = *Users[index];
   if (!isNew) {
-    // No statement could name this account: say why before anything is
-    // edited in vain.
-    const std::string refusal = UnsendableValue(rec, false, SessionLiterals());
+    // An account of the server itself, or one no statement could name: say
+    // why before anything is edited in vain.
+    std::string refusal = IsSystemAccount(rec) ? SystemAccountMessage(rec, "edited")
+                                               : UnsendableValue(rec, false, SessionLiterals());
     if (!refusal.empty()) {
       ErrorBox(refusal);
       return false;
@@ -171,35 +181,44 @@ bool EditUser(int index, bool isNew) {
   screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, Config.Colors.EditWin, "");
   DrawDialog(rec);
   LeaveRequested = false;
+  // Whether the server refused a save: the table is loaded again when the
+  // dialog closes, whichever way.
+  bool refused = false;
   for (;;) {
     do {
       FieldCycle(rec, isNew);
     } while (!SaveRequested && !LeaveRequested);
     if (!SaveRequested) break;  // Esc
     LeaveRequested = false;
+    // The account statements name an existing account by what the server
+    // has, an empty host or user name too (an anonymous user, a MariaDB
+    // role).
+    const bool namesNeeded = isNew || Accounts.Path == AccountPath::Classic;
     std::string refusal;
     if (IsDuplicate(index)) {
       ErrorBox(kDuplicateMessage);
-    } else if (rec.Host.empty() || rec.User.empty()) {
+    } else if (namesNeeded && (rec.Host.empty() || rec.User.empty())) {
       ErrorBox(kMissingMessage);
     } else if (!(refusal = TooLong(rec, isNew)).empty() ||
-               !(refusal = UnsendableValue(rec, true, SessionLiterals())).empty() ||
-               !(refusal = SaveUser(index)).empty()) {
+               !(refusal = UnsendableValue(rec, true, SessionLiterals())).empty()) {
+      ErrorBox(refusal);
+    } else if (!(refusal = SaveUser(index, isNew)).empty()) {
+      refused = true;
       ErrorBox(refusal);
     } else {
       break;
     }
-    // The check failed, or the server could not store a value: editing goes
-    // on at the first editable field.
+    // The check failed, or the server refused: editing goes on at the first
+    // editable field with the values as typed.
   }
-  bool saved = SaveRequested;
-  if (saved) {
+  const bool saved = SaveRequested;
+  if (saved || refused) {
     LoadUsers();
   } else {
     *Users[index] = EditBackup;
   }
   screen::CloseWindow();
-  return saved;
+  return saved || refused;
 }
 
 }  // namespace app

@@ -22,15 +22,20 @@ namespace app {
 extern UserRecord EditBackup;
 
 // Edits the record of slot Index (1 to UserCount) in place; IsNew for a
-// record that AddUser has just put into the last slot. True when the user
-// was saved (written to the server, and the table loaded again); false when
-// the operator cancelled (the record is then as it was and nothing was
-// sent). Closes its window, restoring the screen beneath. Server errors
-// raise the session's exceptions, with the dialog still on the screen.
-// False at once for a slot that holds no user, and, after an ErrorBox that
-// says why, for an existing user whose host or name cannot enter a
-// statement (UnsendableValue). A save whose values cannot enter a statement
-// is refused the same way, and editing goes on.
+// record that AddUser has just put into the last slot. A role's dialog has
+// no password field. True when the table was loaded again: the user was
+// saved (SaveUser), or the server refused a save (its message shown in an
+// ErrorBox, the dialog staying open with the values as typed) and the
+// dialog was then left either way. False when the operator cancelled
+// without such a refusal (the record is then as it was and nothing was
+// sent). Closes its window, restoring the screen beneath. Other server
+// errors raise the session's exceptions, with the dialog still on the
+// screen. False at once for a slot that holds no user, and, after an
+// ErrorBox that says why, for a system account (IsSystemAccount) and for an
+// existing user whose host or name cannot enter a statement
+// (UnsendableValue). A save whose values cannot enter a statement is
+// refused the same way, and editing goes on. The empty host or user name is
+// refused for a new account, and for an existing one on the classic path.
 bool EditUser(int index, bool isNew);
 
 // Edits one Y/N value at window-relative (X, Y): Y or y sets it, N or n

@@ -64,7 +64,7 @@ struct View {
 class Editor {
  public:
   Editor(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width, bool masked,
-         const std::string& start)
+         const std::string& start, bool placeholder)
       : x_(x),
         y_(y),
         width_(width),
@@ -72,6 +72,7 @@ class Editor {
         normalAttr_(normalAttr),
         masked_(masked),
         start_(platform::DecodeUtf8(start)),
+        placeholder_(placeholder),
         value_(start_) {}
 
   std::string Run() {
@@ -148,8 +149,19 @@ class Editor {
 
   // The first key of the call, when it is a character or a paste, takes
   // the place of the value the field started with.
+  // So does every character or paste while the field still holds a
+  // placeholder.
   void ReplaceOnFirstKey() {
-    if (keyCount_ != 1) return;
+    if (keyCount_ != 1 && !HoldsPlaceholder()) return;
+    value_.clear();
+    pos_ = 0;
+  }
+
+  // A placeholder is no text to edit: a key that would delete from it
+  // empties the field.
+  bool HoldsPlaceholder() const { return placeholder_ && value_ == start_; }
+  void EmptyPlaceholder() {
+    if (!HoldsPlaceholder()) return;
     value_.clear();
     pos_ = 0;
   }
@@ -159,8 +171,10 @@ class Editor {
       ReplaceOnFirstKey();
       Put(std::u32string_view(&ch, 1));
     } else if (ch == CtrlT) {
+      EmptyPlaceholder();
       DeleteWord();
     } else if (ch == Backspace) {
+      EmptyPlaceholder();
       if (pos_ > 0) {
         value_.erase(At(pos_ - 1), 1);
         --pos_;
@@ -190,6 +204,7 @@ class Editor {
         pos_ = Length();
         break;
       case ext::Del:
+        EmptyPlaceholder();
         if (pos_ < Length()) value_.erase(At(pos_), 1);
         break;
       case ext::CtrlIns:
@@ -240,6 +255,7 @@ class Editor {
   const std::uint8_t editAttr_, normalAttr_;
   const bool masked_;
   const std::u32string start_;
+  const bool placeholder_;
   std::u32string value_;
   int pos_ = 0;
   int first_ = 0;
@@ -250,9 +266,9 @@ class Editor {
 }  // namespace
 
 std::string EditLine(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width,
-                     bool masked, const std::string& start) {
+                     bool masked, const std::string& start, bool placeholder) {
   width = std::clamp(width, 1, 255);
-  Editor editor(x, y, editAttr, normalAttr, width, masked, start);
+  Editor editor(x, y, editAttr, normalAttr, width, masked, start, placeholder);
   return editor.Run();
 }
 

@@ -41,10 +41,13 @@ inline constexpr std::size_t kMaxValueLength = 65536;
 // masked one. While editing the field is drawn in EditAttr; when editing
 // ends it shows the start of the value (FieldImage) in NormalAttr, with the
 // cursor hidden. The first key, when it is a character or a paste, replaces
-// the whole value. Keys are read with GetKey; the flags above tell how
-// editing ended.
+// the whole value. With Placeholder, Start stands for a value that is not
+// shown (a password the server keeps): while the field holds it unchanged,
+// a character or a paste replaces it and Backspace, Del or Ctrl-T empty
+// the field, so that no edited copy of it is ever returned. Keys are read
+// with GetKey; the flags above tell how editing ended.
 std::string EditLine(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width,
-                     bool masked, const std::string& start);
+                     bool masked, const std::string& start, bool placeholder = false);
 
 // What a field of Width cells shows of Text when it is not being edited:
 // the start of the value (asterisks for a masked field), filled up with

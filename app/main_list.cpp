@@ -5,6 +5,7 @@
 #include "app/edit_dialog.h"
 #include "app/help.h"
 #include "app/program.h"
+#include "app/server_accounts.h"
 #include "app/user_table.h"
 #include "platform/cp437.h"
 #include "screen/screen.h"
@@ -54,8 +55,15 @@ struct ListPosition {
     screen::ColorCells(1, BarRow, kListWidth, Config.Colors.Invers);
     BarPainted = true;
   }
+  // After the table was loaded again with as many users: the same page
+  // drawn anew, the bar on the same slot.
+  void Redraw() {
+    DrawPageFrom(Current - BarRow + 1);
+    BarPainted = false;
+  }
   void UnpaintBar() {
     screen::ColorCells(1, BarRow, kListWidth, Config.Colors.Normal);
+    DrawRow(Current, BarRow);  // a marked row gets its own colour back
     BarPainted = false;
   }
 };
@@ -65,9 +73,24 @@ struct ListPosition {
 std::string RowText(const UserRecord& user) {
   std::string text = " " + screen::FitText(user.User, kUserCells);
   PadTo(text, kUserEnd);
-  text += screen::FitText(user.Host, kListWidth - kUserEnd);
+  constexpr int kHostCells = kListWidth - kUserEnd;
+  if (user.IsRole) {
+    text += kRoleMark;
+  } else if (IsSystemAccount(user)) {
+    text += screen::FitText(user.Host, kHostCells - screen::TextCells(kSystemMark) - 1) + " " +
+            std::string(kSystemMark);
+  } else {
+    text += screen::FitText(user.Host, kHostCells);
+  }
   PadTo(text, kHostEnd);
   return text;
+}
+
+std::uint8_t RowAttr(const UserRecord& user) {
+  const ColorScheme& colors = Config.Colors;
+  if (user.IsRole) return colors.NormalHi2;
+  if (IsSystemAccount(user)) return colors.NormalHi1;
+  return colors.Normal;
 }
 
 std::string CounterText(int current, int count) {
@@ -95,16 +118,19 @@ void DrawMainScreen() {
   screen::OpenCenteredWindow(kListWidth + 1, PageSize + 1, 0, colors.Normal, "");
 }
 
-void DrawPage() {
+void DrawPage() { DrawPageFrom(1); }
+
+void DrawPageFrom(int first) {
   screen::CurrentAttr = Config.Colors.Normal;
   screen::ClearWindow();
-  int last = UserCount < PageSize ? UserCount : PageSize;
-  for (int i = 1; i <= last; ++i) DrawRow(i, i);
+  for (int row = 1; row <= PageSize && first + row - 1 <= UserCount; ++row) {
+    DrawRow(first + row - 1, row);
+  }
 }
 
 void DrawRow(int index, int row) {
   if (index < 1 || index > UserCount || !Users[index]) return;
-  screen::WriteAt(1, row, RowText(*Users[index]), Config.Colors.Normal);
+  screen::WriteAt(1, row, RowText(*Users[index]), RowAttr(*Users[index]));
 }
 
 bool AddUser() {
@@ -136,12 +162,19 @@ void MainLoop() {
     const screen::KeyEvent key = screen::GetKey();
 
     if (key.Char == screen::keys::Enter) {
-      // The bar stays painted under the dialog. A save reloads the table;
+      // The bar stays painted under the dialog. A save, or a refusal of
+      // the server, loads the table again: the page is drawn anew from it;
       // when another client changed the number of users meanwhile, the
       // rows on screen no longer match their slots: start again at the top.
       if (pos.Current < 1) continue;
       int countBefore = UserCount;
-      if (EditUser(pos.Current, false) && UserCount != countBefore) pos.FirstPage();
+      if (EditUser(pos.Current, false)) {
+        if (UserCount != countBefore) {
+          pos.FirstPage();
+        } else {
+          pos.Redraw();
+        }
+      }
       continue;
     }
     if (key.Char != 0) continue;

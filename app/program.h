@@ -54,9 +54,13 @@ void WriteLine(std::string_view text);
 void WaitForKey();
 
 // Shows Message in a centred "[Error]" window with a beep until a key is
-// pressed, then restores the screen beneath. A message longer than the
-// screen allows (ScreenWidth - 5 characters, 255 at most) is cut with the
-// mark screen::kCutMark.
+// pressed, then restores the screen beneath. A message of up to 36
+// characters takes a window of width 36 and height 4, a longer one of its
+// length plus 3. A line break in Message starts a new paragraph, and a
+// paragraph longer than the screen allows (ScreenWidth - 5 characters, 255
+// at most) is wrapped between words (screen::WrapText); the window grows by
+// a row per line. Lines beyond the screen's height are left out, the last
+// one shown ending in screen::kCutMark.
 void ErrorBox(const std::string& message);
 
 // The top-level handler: reports an exception that reached the top (its class

@@ -24,6 +24,16 @@ std::optional<Refusal> RefusalOf(const std::string& message) {
   return Refusal{static_cast<int>(number), message.substr(at + 1)};
 }
 
+std::string RefusalMessage(const std::string& what, const Refusal& refusal,
+                           const std::vector<std::string>& done) {
+  std::string message = "The server refused " + what + " with error " +
+                        std::to_string(refusal.Number) + ": " + refusal.Text + "\n";
+  if (done.empty()) return message + "Nothing was changed.";
+  message += "Already carried out:";
+  for (std::size_t i = 0; i < done.size(); ++i) message += (i == 0 ? " " : ", ") + done[i];
+  return message + ".";
+}
+
 std::optional<Refusal> SendRefusable(SqlLines lines, bool (*accept)(int number)) {
   Session->SQL = std::move(lines);
   try {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -25,6 +26,13 @@ std::optional<Refusal> SendRefusable(SqlLines lines, bool (*accept)(int number))
 
 // True for every number: any refusal of the server comes back.
 bool AnyRefusal(int number);
+
+// The message for the operator when the server refused the statement What
+// ("GRANT", ...) after the statements Done had been carried out: the
+// server's number and text, and on a line of its own which statements
+// stay in effect ("Nothing was changed." when none).
+std::string RefusalMessage(const std::string& what, const Refusal& refusal,
+                           const std::vector<std::string>& done);
 
 // The refusal read from the message of an exception of the session ("MySQL:"
 // number, one blank, text, as Execute raises for the server's own errors);

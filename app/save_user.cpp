@@ -4,8 +4,11 @@
 #include "app/edit_dialog.h"
 #include "app/program.h"
 #include "app/refusal.h"
+#include "app/server_accounts.h"
 #include "app/user_table.h"
 #include "session/clsMySQL.h"
+
+#include <vector>
 
 namespace app {
 namespace {
@@ -38,10 +41,7 @@ std::string UnstorableValue(const UserRecord& rec, const Refusal& refusal) {
          refusal.Text;
 }
 
-}  // namespace
-
-std::string SaveUser(int index) {
-  const UserRecord& rec = *Users[index];
+std::string SaveRow(const UserRecord& rec) {
   if (auto refused = SendRefusable(ExistenceCheckSql(rec, SessionLiterals().Mode), CannotHold)) {
     return UnstorableValue(rec, *refused);
   }
@@ -56,6 +56,77 @@ std::string SaveUser(int index) {
   if (auto refused = SendRefusable(change, CannotHold)) return UnstorableValue(rec, *refused);
   ReloadPrivileges();
   return {};
+}
+
+// What a statement carried out changed, brought into Record.
+void CarriedOut(const AccountStatement& statement, const UserRecord& rec, UserRecord& record) {
+  switch (statement.Change) {
+    case AccountChange::Create:
+    case AccountChange::Password:
+      record.Password = rec.Password;
+      break;
+    case AccountChange::Grant:
+    case AccountChange::Revoke:
+      for (int p = 0; p < PrivilegeCount; ++p) {
+        if (rec.Privs[p] == (statement.Change == AccountChange::Grant)) record.Privs[p] = rec.Privs[p];
+      }
+      break;
+    case AccountChange::Drop:
+      break;
+  }
+}
+
+std::string SaveAccount(const UserRecord& rec, bool isNew) {
+  const AccountPath path = Accounts.Path;
+  // The account as the server has it, and as it is to be.
+  UserRecord start = EditBackup;
+  UserRecord target = rec;
+  std::vector<std::string> done;
+  // Sends Statement; the refusal's message, or empty when carried out.
+  const auto send = [&](const AccountStatement& statement) -> std::string {
+    if (auto refused = SendRefusable(statement.Lines, AnyRefusal)) {
+      return RefusalMessage(statement.What, *refused, done);
+    }
+    done.push_back(statement.What);
+    CarriedOut(statement, target, start);
+    CarriedOut(statement, target, EditBackup);
+    return {};
+  };
+  if (isNew) {
+    if (auto refused = SendRefusable(AccountCheckSql(rec, path, SessionLiterals().Mode), AnyRefusal)) {
+      return RefusalMessage("SELECT", *refused, done);
+    }
+    TakeResult();
+    if (CurrentData->Eof()) {
+      const std::string refusal = send(CreateUserSql(target, path, SessionLiterals().Mode));
+      if (!refusal.empty()) return refusal;
+      start.Privs.fill(false);
+    } else {
+      // Another client made it meanwhile: from what the server has, with
+      // the password only when one was typed.
+      const std::string password = start.Password;
+      start = RecordFromRow(*CurrentData);
+      start.Password = password;
+      target.IsRole = start.IsRole;
+    }
+  }
+  // One statement at a time, each built in the escape mode of the moment
+  // from what is still to do.
+  for (;;) {
+    const std::vector<AccountStatement> rest =
+        ChangeAccountSql(target, start, path, SessionLiterals().Mode);
+    if (rest.empty()) return {};
+    const std::string refusal = send(rest.front());
+    if (!refusal.empty()) return refusal;
+  }
+}
+
+}  // namespace
+
+std::string SaveUser(int index, bool isNew) {
+  const UserRecord& rec = *Users[index];
+  if (Accounts.Path == AccountPath::Classic) return SaveRow(rec);
+  return SaveAccount(rec, isNew);
 }
 
 void ReloadPrivileges() {

@@ -8,6 +8,7 @@
 #include "app/edit_dialog.h"
 #include "app/main_list.h"
 #include "app/save_user.h"
+#include "app/server_accounts.h"
 #include "platform/cell_width.h"
 #include "tests/app/edit_test_support.h"
 
@@ -61,10 +62,13 @@ class AccountSafety : public EditTest {
     EditTest::TearDown();
   }
 
+  // A session on Server that knows its account statements, as the
+  // program's.
   void OpenOn(const testsupport::Sandbox& server) {
     Session = clsMySQL::Open(server);
     ASSERT_TRUE(Session);
     ASSERT_TRUE(Session->SelectDatabase("mysql"));
+    LearnServerAccounts();
   }
   void CreateOnModern(const std::string& host, const std::string& user) {
     created_.emplace_back(host, user);
@@ -149,7 +153,7 @@ TEST_F(AccountSafety, ALongHostIsUpdatedAndDeletedAlone) {
     EditBackup = *Users[slot];
     Users[slot]->Privs[Select] = true;
     Users[slot]->Password = "newpw";
-    SaveUser(slot);
+    SaveUser(slot, false);
     std::vector<std::string> expected = Without(before, host, kInjection);
     expected.push_back(Hex(host) + "\t" + Hex(kInjection) + "\t" + hash + "\tY\tN\tN");
     std::sort(expected.begin(), expected.end());

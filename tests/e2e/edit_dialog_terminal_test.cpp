@@ -1,8 +1,8 @@
 // The user edit dialog in a real terminal against the legacy sandbox server:
 // its frame, labels, values and colours, the field cycle, Ctrl-Enter in both
 // encodings of the keyboard protocols, cancelling, the two checks with their
-// error boxes, and the list after adding a user. Then saving on the modern
-// flavour, which refuses it and ends the program.
+// error boxes, and the list after adding a user. Then a statement the
+// classic table refuses, which ends the program.
 #include "tests/e2e/main_list_fixture.h"
 
 #include "tests/support/process.h"
@@ -337,18 +337,28 @@ TEST_F(EditDialogTerminal, AddingAUserRedrawsTheFirstPage) {
   EXPECT_EQ(row, "1\tY\n");
 }
 
-// The modern flavour's mysql.user is a view the server refuses to change:
-// the program ends with the exception's class and message below the
-// screen, exit code 1, and the terminal as it was.
-TEST(EditDialogModern, SavingEndsTheProgramWithTheServersRefusal) {
-  const testsupport::Sandbox& server = testsupport::ModernServer();
+// On the classic table a statement the server refuses still ends the
+// program (here an INSERT whose password hash the shortened Password column
+// cannot take): the exception's class and message below the screen, exit
+// code 1, and the terminal as it was.
+TEST_F(EditDialogTerminal, ARefusedInsertEndsTheProgramOnTheClassicTable) {
+  FillAccounts(NumberedAccounts(2));
+  testsupport::RunSql(Server(), "alter table user modify Password char(10) character set latin1 "
+                                "collate latin1_bin not null default ''");
+  struct Restore {
+    ~Restore() {
+      testsupport::RunSql(testsupport::LegacyServer(),
+                          "alter table user modify Password char(41) character set latin1 "
+                          "collate latin1_bin not null default ''");
+    }
+  } restore;
   testsupport::TempDir dir;
   testsupport::CopyProgramTo(dir.Path());
   std::string cfg = dir.WriteFile("dov.cfg", "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n");
   chmod(cfg.c_str(), 0600);
   testsupport::TmuxOptions o;
   o.WorkDir = dir.Path();
-  o.Env["MYSQL_UNIX_PORT"] = server.Socket;
+  o.Env["MYSQL_UNIX_PORT"] = Server().Socket;
   std::string d = dir.Path();
   TmuxSession t("stty -g > " + d + "/before; ./dov; echo \"status=$?\"; stty -g > " + d +
                     "/after; cmp -s " + d + "/before " + d + "/after && echo stty-same; sleep 30",
@@ -364,16 +374,19 @@ TEST(EditDialogModern, SavingEndsTheProgramWithTheServersRefusal) {
   t.WaitStable();
   t.SendLiteral("someone");
   t.WaitStable();
+  t.SendKeys("Enter");
+  t.WaitStable();
+  t.SendLiteral("pw");
+  t.WaitStable();
   t.SendBytes(kCtrlEnterKitty);
   ASSERT_TRUE(t.WaitForText("status=1", 10000)) << t.Capture();
   ASSERT_TRUE(t.WaitForText("stty-same")) << t.Capture();
   std::vector<std::string> rows = t.CaptureLines();
   auto report = std::find_if(rows.begin(), rows.end(), [](const std::string& r) {
-    return r.rfind("EMySQL: MySQL:1356 ", 0) == 0;
+    return r.rfind("EMySQL: MySQL:1406 ", 0) == 0;
   });
   ASSERT_NE(report, rows.end()) << t.Capture();
-  EXPECT_NE(report->find("View 'mysql.user' references invalid table(s)"), std::string::npos)
-      << *report;
+  EXPECT_NE(report->find("Data too long for column 'Password'"), std::string::npos) << *report;
   // Below the screen, and the shell's next line after it.
   auto status = std::find(report, rows.end(), "status=1");
   EXPECT_NE(status, rows.end());
@@ -383,7 +396,7 @@ TEST(EditDialogModern, SavingEndsTheProgramWithTheServersRefusal) {
                          [](const std::string& r) { return r.find(kHelpLine) != std::string::npos; }),
             report);
   EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
-  EXPECT_EQ(testsupport::RunSql(server, "select count(*) from mysql.user where user = 'someone'"),
+  EXPECT_EQ(testsupport::RunSql(Server(), "select count(*) from mysql.user where user = 'someone'"),
             "0\n");
 }
 
