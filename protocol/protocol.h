@@ -19,6 +19,7 @@
 #pragma once
 
 #include "protocol/block_pool.h"
+#include "protocol/capabilities.h"
 #include "protocol/commands.h"
 #include "protocol/connection.h"
 #include "protocol/defaults.h"

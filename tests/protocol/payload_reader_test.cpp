@@ -183,7 +183,7 @@ TEST(Messages, ErrorPackets) {
 bool Reply(const std::string& payload, QueryReply& reply) {
   std::vector<unsigned char> buffer(payload.begin(), payload.end());
   buffer.push_back(0);
-  bool ok = ParseQueryReply(buffer.data(), payload.size(), reply);
+  bool ok = ParseQueryReply(buffer.data(), payload.size(), false, reply);
   if (reply.Info != nullptr) reply.Info = nullptr;  // pointed into Buffer
   return ok;
 }
@@ -198,7 +198,7 @@ TEST(Messages, QueryReplies) {
   std::string withInfo("\x00\x01\x00\x05Rows!", 9);
   std::vector<unsigned char> buffer(withInfo.begin(), withInfo.end());
   buffer.push_back(0);
-  ASSERT_TRUE(ParseQueryReply(buffer.data(), withInfo.size(), reply));
+  ASSERT_TRUE(ParseQueryReply(buffer.data(), withInfo.size(), false, reply));
   ASSERT_NE(reply.Info, nullptr);
   EXPECT_STREQ(reply.Info, "Rows!");
 
