@@ -46,7 +46,7 @@ int MainSequence() {
   UserCount = 0;
   CurrentData.reset();
   ReadConfig();
-  if (!ConnectServer()) return 0;
+  if (!ConnectServer()) return 1;
   LoadUsers();
   StartClock();
   MainLoop();
@@ -57,15 +57,19 @@ int MainSequence() {
 
 bool ConnectServer() {
   WriteLine("connecting to mysqld at \xAF" + Config.Host + "\xAE");
-  Session = clsMySQL::MySQL::Create(Config.Host, Config.User, Config.Password);
+  std::string failure;
+  Session = clsMySQL::MySQL::Create(Config.Host, Config.User, Config.Password, Config.Port,
+                                    Config.SocketPath, &failure);
   if (!Session) {
     WriteLine("Unable to open MySQL session.");
+    WriteLine(Printable(failure));
     return false;
   }
   WriteLine("connecting to db \xAFmysql\xAE");
   if (Session->SelectDatabase("mysql")) return true;
   WriteLine("Cannot connect to database \xAFmysql\xAE");
-  platform::ExitProgram(0);
+  WriteLine(Printable(Session->ErrorMessage("MySQL:%d %s")));
+  platform::ExitProgram(1);
 }
 
 void StartClock() {
