@@ -1,6 +1,8 @@
-// Plays arbitrary bytes as the server's side of a whole session: greeting,
-// login reply, the reply to selecting a database, a statement's result
-// header, descriptions and rows, and whatever a reconnection reads. The
+// Plays arbitrary bytes as the server's side of a whole session: greeting
+// (classic or 4.1), the login's exchange (replies, switch requests, more
+// data), the reply to selecting a database, a statement's result header,
+// descriptions and rows (with or without EOF packets), and whatever a
+// reconnection reads. The
 // client walks every result it stores, so that a text that is not
 // terminated or lies outside its memory shows up under AddressSanitizer.
 //
