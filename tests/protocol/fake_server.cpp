@@ -216,6 +216,14 @@ std::string Row(const std::vector<std::optional<std::string>>& values) {
   return r;
 }
 
+std::string RowOfLength(std::size_t length) {
+  for (std::size_t prefix : {1, 3, 4, 9}) {
+    const std::string row = Row({std::string(length - prefix, 'v')});
+    if (row.size() == length) return row;
+  }
+  return "";
+}
+
 std::string End() { return std::string("\xFE"); }
 
 std::string Frame(std::uint8_t sequence, const std::string& payload) {

@@ -109,6 +109,9 @@ std::string Field(const std::string& table, const std::string& name, std::uint32
                   std::uint8_t type = 254, std::uint16_t flags = 0, std::uint8_t decimals = 0,
                   bool longFlags = true);
 std::string Row(const std::vector<std::optional<std::string>>& values);
+// A row of one text column whose payload has exactly Length bytes (at least
+// 2), the text's length in front.
+std::string RowOfLength(std::size_t length);
 std::string End();
 // A whole packet on the wire.
 std::string Frame(std::uint8_t sequence, const std::string& payload);

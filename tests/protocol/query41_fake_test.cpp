@@ -211,17 +211,6 @@ TEST(Query41, MalformedRepliesFailWith2013) {
   }
 }
 
-// A row of Length payload bytes: one text column, its length in front.
-std::string RowOfLength(std::size_t length) {
-  for (std::size_t prefix : {1, 3, 4, 9}) {
-    const std::string row = fake::Row({std::string(length - prefix, 'v')});
-    if (row.size() == length) return row;
-  }
-  return "";
-}
-
-
-
 // Frames a payload the way a server sends a long one: packets of 16 MB - 1
 // bytes as long as that many remain, then the rest (possibly empty).
 std::string FramedInPackets(const std::string& payload, std::uint8_t& seq) {
@@ -235,29 +224,42 @@ std::string FramedInPackets(const std::string& payload, std::uint8_t& seq) {
   }
 }
 
-TEST(PacketLayer41, PayloadsOfOneAndOfSeveralPackets) {
+// The receive buffer holds a packet's header, its payload and the zero
+// behind it; it grows in steps of 4096 bytes and keeps its size. A payload
+// of 16 MB - 1 bytes or more comes in several packets, in either protocol.
+TEST(PacketLayer, PayloadsOfOneAndOfSeveralPackets) {
   struct Case {
+    bool classic;
     std::size_t length;
     std::int32_t bufferAfter;  // the receive buffer's size afterwards
   } cases[] = {
-      {65531, 65536},       // header, payload and terminator fill the first buffer
-      {65532, 69632},       // one byte more grows it
-      {0xFFFFFE, 16781312}, // the longest single packet
-      {0xFFFFFF, 16781312}, // a full packet and an empty one
-      {0xFFFFFF + 5000, 16781312},
+      {true, 8191, 65536},
+      {true, 65531, 65536},         // header, payload and terminator fill the first buffer
+      {true, 65532, 69632},         // one byte more grows it
+      {true, 1048576, 1052672},     // beyond the classic protocol's 1 MB
+      {false, 65532, 69632},
+      {false, 0xFFFFFE, 16781312},  // the longest single packet
+      {false, 0xFFFFFF, 16781312},  // a full packet and an empty one
+      {true, 0xFFFFFF + 5000, 16781312},
+      {false, 0xFFFFFF + 5000, 16781312},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.length);
-    const std::string row = RowOfLength(k.length);
+    SCOPED_TRACE(std::to_string(k.length) + (k.classic ? " classic" : " 4.1"));
+    const std::string row = fake::RowOfLength(k.length);
     ASSERT_EQ(row.size(), k.length);
     fake::Server server([&](Peer& peer) {
-      fake::AcceptLogin41(peer);
+      if (k.classic) {
+        fake::AcceptLogin(peer);
+      } else {
+        fake::AcceptLogin41(peer);
+      }
       peer.Read();
       peer.Send(1, fake::ResultHeader(1));
-      peer.Send(2, fake::ColumnDefinition41("t", "a"));
+      peer.Send(2, k.classic ? fake::Field("t", "a") : fake::ColumnDefinition41("t", "a"));
       std::uint8_t seq = 3;
+      if (k.classic) peer.Send(seq++, fake::End());
       peer.SendRaw(FramedInPackets(row, seq));
-      peer.Send(seq, fake::Ok41(0, 0, 2, 0, "", '\xFE'));
+      peer.Send(seq, k.classic ? fake::End() : fake::Ok41(0, 0, 2, 0, "", '\xFE'));
       peer.WaitForClose();
     });
     ClientConnection c;
@@ -266,16 +268,15 @@ TEST(PacketLayer41, PayloadsOfOneAndOfSeveralPackets) {
     ResultSet* r = StoreResult(&c);
     ASSERT_NE(r, nullptr) << c.Net.LastError;
     EXPECT_EQ(c.Net.MaxPacket, k.bufferAfter);
-    char** values = FetchRow(r);
-    EXPECT_EQ(std::string(values[0]).size() + fake::CodedLength(std::string(values[0]).size()).size(),
-              k.length);
-    EXPECT_EQ(values[0][0], 'v');
+    const std::string value = FetchRow(r)[0];
+    EXPECT_EQ(value.size() + fake::CodedLength(value.size()).size(), k.length);
+    EXPECT_EQ(value.find_first_not_of('v'), std::string::npos);
     FreeResult(r);
     Close(&c);
   }
 }
 
-TEST(PacketLayer41, ALongStatementGoesOutInSeveralPackets) {
+TEST(PacketLayer, ALongStatementGoesOutInSeveralPackets) {
   const std::string statement = "select '" + std::string(0xFFFFFF + 10, 'x') + "'";
   fake::Server server([](Peer& peer) {
     fake::AcceptLogin41(peer);
@@ -296,7 +297,7 @@ TEST(PacketLayer41, ALongStatementGoesOutInSeveralPackets) {
   EXPECT_EQ("\x03" + statement, received[1].Payload + received[2].Payload);
 }
 
-TEST(PacketLayer41, AJoinedPayloadBeyondTheResultLimitGives2008) {
+TEST(PacketLayer, AJoinedPayloadBeyondTheResultLimitGives2008) {
   fake::Server server([](Peer& peer) {
     fake::AcceptLogin41(peer);
     peer.Read();
@@ -322,7 +323,7 @@ TEST(PacketLayer41, AJoinedPayloadBeyondTheResultLimitGives2008) {
 // Sends rows of RowLength payload bytes without end: Count of them, or (0)
 // until the client goes away. Rows are framed in large pieces.
 void FloodRows(Peer& peer, std::size_t rowLength, std::uint64_t count) {
-  const std::string row = RowOfLength(rowLength);
+  const std::string row = fake::RowOfLength(rowLength);
   std::uint8_t seq = 3;
   std::uint64_t sent = 0;
   for (;;) {

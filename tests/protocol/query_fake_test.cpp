@@ -233,51 +233,6 @@ TEST(Query, AServerErrorIsReportedAndTheConnectionStaysUsable) {
   EXPECT_EQ(Sent(server)[1], "\x02" "nope");
 }
 
-// One text column whose single row packet has exactly PayloadLength bytes.
-std::string RowOfLength(std::size_t payloadLength) {
-  const std::size_t prefix = payloadLength - 3 < 0x10000 ? 3 : 4;
-  return fake::Row({std::string(payloadLength - prefix, 'v')});
-}
-
-TEST(PacketLayer, PayloadsAtTheEdgesOfTheReceiveBuffer) {
-  // The receive buffer holds a packet's header, its payload and the zero
-  // behind it; it grows in steps of 4096 bytes and keeps its size.
-  struct Case {
-    std::size_t length;
-    std::int32_t bufferAfter;
-  } cases[] = {
-      {8191, 65536},
-      {65531, 65536},
-      {65532, 69632},
-      {1048576, 1052672},  // beyond the classic protocol's 1 MB
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.length);
-    const std::string row = RowOfLength(k.length);
-    ASSERT_EQ(row.size(), k.length);
-    fake::Server server([&](Peer& peer) {
-      fake::AcceptLogin(peer);
-      peer.Read();
-      peer.Send(1, fake::ResultHeader(1));
-      peer.Send(2, fake::Field("t", "a"));
-      peer.Send(3, fake::End());
-      peer.Send(4, row);
-      peer.Send(5, fake::End());
-      peer.WaitForClose();
-    });
-    ClientConnection c;
-    ASSERT_NE(ConnectTo(server, &c), nullptr);
-    ASSERT_EQ(Query(&c, "select a from t"), 0);
-    ResultSet* r = StoreResult(&c);
-    ASSERT_NE(r, nullptr) << c.Net.LastError;
-    EXPECT_EQ(c.Net.MaxPacket, k.bufferAfter);
-    char** values = FetchRow(r);
-    EXPECT_EQ(std::string(values[0]).size(), row.size() - (k.length < 0x10003 ? 3 : 4));
-    FreeResult(r);
-    Close(&c);
-  }
-}
-
 TEST(PacketLayer, AResultOfMoreThan255PacketsWrapsTheSequenceNumbers) {
   fake::Server server([](Peer& peer) {
     fake::AcceptLogin(peer);
