@@ -23,13 +23,12 @@ bool ParseGreeting(const unsigned char* payload, std::size_t length, Greeting& g
     greeting.Capabilities = payload[at];
     if (at + 1 < length) greeting.Capabilities |= static_cast<std::uint32_t>(payload[at + 1]) << 8;
   }
-  if (at + 2 >= length) return true;
-  // The character set number follows the capability word in every greeting
-  // that goes on.
+  if (greeting.ProtocolVersion != kProtocolVersion || at + 2 >= length) return true;
+  // The character set number follows the capability word in every
+  // protocol-10 greeting that goes on.
   PayloadReader rest(payload + at + 2, length - at - 2);
   greeting.Charset = static_cast<std::uint8_t>(rest.Byte());
-  greeting.Protocol41 = greeting.ProtocolVersion == kProtocolVersion && greeting.Seed.Length == 8 &&
-                        (greeting.Capabilities & kProtocol41) != 0;
+  greeting.Protocol41 = greeting.Seed.Length == 8 && (greeting.Capabilities & kProtocol41) != 0;
   if (!greeting.Protocol41) return true;
 
   rest.Skip(2);  // status flags

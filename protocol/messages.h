@@ -45,8 +45,8 @@ struct Greeting {
   // The capability word; 0 when the greeting has none. A greeting of the
   // 4.1 protocol adds the upper 16 bits.
   std::uint32_t Capabilities = 0;
-  // The server's character set number (the byte behind the capability
-  // word), 0 when the greeting ends before it.
+  // The server's character set number (the byte behind the capability word
+  // of a protocol-10 greeting), 0 when the greeting has none.
   std::uint8_t Charset = 0;
   // 4.1 protocol: the rest of the nonce that follows the seed (without its
   // terminator), and the name of the server's authentication method (empty
@@ -63,7 +63,7 @@ struct Greeting {
 // no terminator of the version text or the seed, or no thread id. The
 // capability word is looked for 9 bytes behind the start of the seed and is
 // read only when that offset lies inside the payload; the character set
-// number follows it. When the greeting offers the 4.1 protocol, the rest
+// number of a protocol-10 greeting follows it. When the greeting offers the 4.1 protocol, the rest
 // must be there too: status, upper capability word, nonce length, ten
 // reserved bytes, then (as the capabilities say) the rest of the nonce and
 // the method's name (zero-terminated, or running to the end).

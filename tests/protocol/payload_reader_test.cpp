@@ -325,6 +325,12 @@ TEST(Messages, TheCharacterSetOfAClassicGreetingAndWhatMakesA41One) {
   ASSERT_TRUE(ParseGreeting(classic.Data(), classic.Size(), greeting));
   EXPECT_EQ(greeting.Charset, 8);
   EXPECT_FALSE(greeting.Protocol41);
+  // A protocol-9 greeting has no character set behind the capability word.
+  std::string nine = std::string(reinterpret_cast<const char*>(classic.Data()), classic.Size());
+  nine[0] = 9;
+  Bytes old(nine);
+  ASSERT_TRUE(ParseGreeting(old.Data(), old.Size(), greeting));
+  EXPECT_EQ(greeting.Charset, 0);
   // The capability bit with a seed of another length is no 4.1 greeting:
   // the word was read from inside the seed.
   Bytes seed20(std::string("\x0A" "v\0" "\1\0\0\0" "ssssssssssssssssssss\0", 28));
