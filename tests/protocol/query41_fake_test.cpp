@@ -320,22 +320,28 @@ TEST(PacketLayer, AJoinedPayloadBeyondTheResultLimitGives2008) {
   Close(&c);
 }
 
-// Sends rows of RowLength payload bytes without end: Count of them, or (0)
-// until the client goes away. Rows are framed in large pieces.
-void FloodRows(Peer& peer, std::size_t rowLength, std::uint64_t count) {
+// 256 rows of RowLength payload bytes framed with the sequence numbers 3,
+// 4, ..., 255, 0, 1, 2: a whole round, which the next one continues.
+std::string FloodBlock(std::size_t rowLength) {
   const std::string row = fake::RowOfLength(rowLength);
-  std::uint8_t seq = 3;
+  std::string block;
+  for (int i = 0; i < 256; ++i) block += fake::Frame(static_cast<std::uint8_t>(3 + i), row);
+  return block;
+}
+
+// Sends the rows of Block (as FloodBlock builds it, behind two packets of
+// the result) again and again: Count rows and the closing OK packet, or
+// (Count 0) rows until the client goes away. Nothing is allocated while it
+// sends, so that the memory the process gains is the client's.
+void FloodRows(Peer& peer, const std::string& block, std::uint64_t count) {
   std::uint64_t sent = 0;
-  for (;;) {
-    std::string chunk;
-    while (chunk.size() < 256 * 1024 && (count == 0 || sent < count)) {
-      chunk += fake::Frame(seq++, row);
-      ++sent;
-    }
-    if (chunk.empty()) break;
-    if (!peer.SendRaw(chunk)) return;
+  while (count == 0 || count - sent >= 256) {
+    if (!peer.SendRaw(block)) return;
+    sent += 256;
   }
-  peer.Send(seq, fake::Ok41(0, 0, 2, 0, "", '\xFE'));
+  const std::size_t rest = static_cast<std::size_t>(count - sent);
+  peer.SendRaw(block.substr(0, rest * (block.size() / 256)));
+  peer.Send(static_cast<std::uint8_t>(3 + rest), fake::Ok41(0, 0, 2, 0, "", '\xFE'));
 }
 
 // The largest resident set of this process so far, in KiB.
@@ -352,20 +358,23 @@ TEST(ResultLimits, AFloodOfRowsEndsWith2008AndBoundedMemory) {
   struct Case {
     const char* name;
     std::size_t rowLength;
-    long boundKiB;  // growth of the peak resident set allowed
+    long boundKiB;  // growth of the peak resident set allowed: about twice
+                    // what a result at the limit takes (44 and 76 MB measured
+                    // with the sanitizers)
   } cases[] = {
-      {"more rows than the limit", 6, 256 * 1024},
-      {"more bytes than the limit", 60000, 256 * 1024},
+      {"more rows than the limit", 6, 128 * 1024},
+      {"more bytes than the limit", 60000, 160 * 1024},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     EXPECT_IN_FRESH_PROCESS([&]() -> std::string {
+      const std::string block = FloodBlock(k.rowLength);
       fake::Server server([&](Peer& peer) {
         fake::AcceptLogin41(peer);
         peer.Read();
         peer.Send(1, fake::ResultHeader(1));
         peer.Send(2, fake::ColumnDefinition41("t", "a"));
-        FloodRows(peer, k.rowLength, 0);
+        FloodRows(peer, block, 0);
       });
       ClientConnection c;
       if (ConnectTo(server, &c) == nullptr) return c.Net.LastError;
@@ -384,12 +393,13 @@ TEST(ResultLimits, AFloodOfRowsEndsWith2008AndBoundedMemory) {
 }
 
 TEST(ResultLimits, AResultOfExactlyTheRowLimitIsStored) {
-  fake::Server server([](Peer& peer) {
+  const std::string block = FloodBlock(5);
+  fake::Server server([&](Peer& peer) {
     fake::AcceptLogin41(peer);
     peer.Read();
     peer.Send(1, fake::ResultHeader(1));
     peer.Send(2, fake::ColumnDefinition41("t", "a"));
-    FloodRows(peer, 5, platform::kMaxResultRows);
+    FloodRows(peer, block, platform::kMaxResultRows);
     peer.WaitForClose();
   });
   ClientConnection c;
