@@ -2,12 +2,13 @@
 
 #include "app/config.h"
 #include "app/program.h"
-#include "platform/cp437.h"
 #include "platform/process.h"
+#include "platform/utf8.h"
 #include "screen/screen.h"
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace app {
@@ -57,7 +58,11 @@ std::string ClockText(const std::tm& time, int second, std::string_view date, ch
   text += date;
   text += ' ';
   AppendTwoDigits(text, time.tm_hour);
-  text += (second % 2 != 0) ? kClockBlink : separator;
+  if (second % 2 != 0) {
+    text += kClockBlink;
+  } else {
+    text += separator;
+  }
   AppendTwoDigits(text, time.tm_min);
   return text;
 }
@@ -100,23 +105,18 @@ std::string ClockLocale::Date(const std::tm& time) const {
     n = strftime_l(buffer, sizeof buffer, nl_langinfo_l(D_FMT, locale_), &time, locale_);
   }
   std::string_view raw(buffer, n);
-  std::string text;
   const char* codeset = locale_ != nullptr ? nl_langinfo_l(CODESET, locale_) : "";
-  if (std::strcmp(codeset, "UTF-8") == 0) {
-    text = platform::Utf8ToCp437(raw);
-  } else {
-    text = raw;
-  }
-  // Control characters and, from other 8-bit code sets, bytes that mean
-  // something else in code page 437 are dropped.
+  const bool utf8 = std::strcmp(codeset, "UTF-8") == 0;
   std::string shown;
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) continue;
-    if (u >= 0x80 && std::strcmp(codeset, "UTF-8") != 0) continue;
-    shown += c;
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < raw.size() && count < kMaxDateLength;) {
+    std::size_t start = pos;
+    char32_t c = platform::NextCodePoint(raw, pos);
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
+    if (c >= 0x80 && (!utf8 || platform::IsEscapedByte(c))) continue;
+    shown.append(raw.substr(start, pos - start));
+    ++count;
   }
-  if (shown.size() > kMaxDateLength) shown.resize(kMaxDateLength);
   return shown;
 }
 
@@ -140,9 +140,10 @@ void ClockThread(void*) {
     std::string text = ClockText(now, second, locale.Date(now), locale.Separator());
     // A shorter text than the last one (a date without leading zeros) blanks
     // what the longer one left on its left.
-    if (text.size() < drawnLength) text.insert(0, drawnLength - text.size(), ' ');
-    drawnLength = text.size();
-    screen::WriteAbsolute(screen::ScreenWidth - static_cast<int>(text.size()), 1, text, attr);
+    std::size_t length = static_cast<std::size_t>(screen::TextCells(text));
+    if (length < drawnLength) text.insert(0, drawnLength - length, ' ');
+    drawnLength = std::max(length, drawnLength);
+    screen::WriteAbsolute(screen::ScreenWidth - static_cast<int>(drawnLength), 1, text, attr);
     SleepUnlessStopped(kPauseAfterDrawingMs);
   } while (!ClockStopped);
 }

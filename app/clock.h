@@ -18,8 +18,8 @@ namespace app {
 void ClockThread(void* arg);
 
 // The separator shown in place of the time separator on odd seconds: the
-// small centred dot of code page 437.
-inline constexpr char kClockBlink = static_cast<char>(0xFA);
+// small centred dot (code page 437's 0xFA).
+inline constexpr std::string_view kClockBlink = "\u00B7";
 
 // The clock's text for Time: the English weekday abbreviation, ", ", Date,
 // a blank, the hour (00-23), Separator (kClockBlink instead when Second is
@@ -45,8 +45,9 @@ class ClockLocale {
   ClockLocale(const ClockLocale&) = delete;
   ClockLocale& operator=(const ClockLocale&) = delete;
 
-  // The date of Time in the locale's short form (%x), as code page 437
-  // (characters the code page lacks are dropped), at most 40 characters.
+  // The date of Time in the locale's short form (%x), UTF-8, at most 40
+  // characters; control characters are dropped, and so are bytes beyond
+  // ASCII when the locale's code set is not UTF-8.
   std::string Date(const std::tm& time) const;
   // The locale's time separator (see TimeSeparatorOf).
   char Separator() const { return separator_; }

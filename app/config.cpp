@@ -2,8 +2,8 @@
 
 #include "app/program.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/process.h"
+#include "platform/utf8.h"
 #include "screen/screen.h"
 
 #include <fcntl.h>
@@ -20,8 +20,6 @@ AppConfig Config;
 namespace {
 
 constexpr char kFileName[] = "dov.cfg";
-constexpr char kOpen = '\xAF';   // » in code page 437
-constexpr char kClose = '\xAE';  // «
 
 bool IsTrimmed(unsigned char c) { return c <= 32; }
 
@@ -86,13 +84,7 @@ const Key* MatchKey(const std::string& upper) {
 }
 
 // A name framed by » and «, as every message shows names.
-std::string Framed(std::string_view text) {
-  std::string s;
-  s += kOpen;
-  s += text;
-  s += kClose;
-  return s;
-}
+std::string Framed(std::string_view text) { return "»" + std::string(text) + "«"; }
 
 // The file holds the login password: say so when other users can read or
 // write it, and go on.
@@ -200,6 +192,10 @@ std::vector<std::string> SplitConfigLines(std::string_view content) {
   std::vector<std::string> lines;
   std::string line;
   bool pending = false;  // a line has started
+  auto end = [&] {
+    lines.push_back(platform::FirstCharacters(line, MaxTextLength));
+    line.clear();
+  };
   for (char c : content) {
     if (c == 26) break;  // Ctrl-Z ends the file
     if (c == '\r') {
@@ -207,23 +203,22 @@ std::vector<std::string> SplitConfigLines(std::string_view content) {
       continue;
     }
     if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
+      end();
       pending = false;
       continue;
     }
     pending = true;
-    if (line.size() < MaxTextLength) line += c;
+    line += c;
   }
-  if (pending) lines.push_back(line);
+  if (pending) end();
   return lines;
 }
 
 void ReadConfig() {
-  // The path as the file system spells it (UTF-8), for the cells in CP437.
+  // The path as the file system spells it (UTF-8, or bytes that the screen
+  // shows as placeholders).
   std::string path = platform::ExecutableDir() + kFileName;
-  std::string shownPath = platform::Utf8ToCp437(path);
-  WriteLine("reading " + Framed(shownPath));
+  WriteLine("reading " + Framed(path));
 
   Config = AppConfig{};
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -238,13 +233,13 @@ void ReadConfig() {
 
   if (fd < 0) {
     screen::CurrentAttr = 0x0C;
-    WriteLine("cannot open " + Framed(shownPath));
+    WriteLine("cannot open " + Framed(path));
     screen::CurrentAttr = 0x07;
     WriteLine(platform::SystemMessage(openError));
     platform::Beep();
     platform::ExitProgram(1);
   }
-  WarnIfOthersCanAccess(fd, shownPath);
+  WarnIfOthersCanAccess(fd, path);
 
   std::string content;
   char buf[4096];

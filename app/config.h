@@ -1,5 +1,7 @@
 // The settings of dov.cfg: connection values, the template for new users and
 // the eleven screen colours. Read once at start-up, read-only afterwards.
+// The file is UTF-8 (ASCII files read as they always did); values are kept
+// as the file spells them.
 #pragma once
 
 #include "app/user_record.h"
@@ -67,7 +69,8 @@ ConfigLineResult ApplyConfigLine(AppConfig& target, std::string_view rawLine,
 
 // Splits the file's bytes into lines as the reader sees them: a line feed ends
 // a line, carriage returns are dropped wherever they stand, Ctrl-Z ends the
-// file, and only the first 255 characters of a line are kept.
+// file, and only the first 255 characters (UTF-8; a byte that is not UTF-8
+// counts as one) of a line are kept.
 std::vector<std::string> SplitConfigLines(std::string_view content);
 
 // Reads dov.cfg from the program's folder into Config, writing the progress

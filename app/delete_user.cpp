@@ -21,27 +21,14 @@ constexpr int kButtonRow = 4;
 
 constexpr const char* kOwnAccountMessage = "You should not delete your root account";
 
-constexpr std::uint8_t kEsc = 27;
+// A line of the window, cut with a mark where the interior ends.
+std::string Fit(const std::string& text) { return screen::FitText(text, kInteriorWidth - kTextColumn + 1); }
 
-// A line of the window, cut where the interior ends.
-std::string Fit(const std::string& text) {
-  return text.substr(0, static_cast<std::size_t>(kInteriorWidth - kTextColumn + 1));
-}
-
-std::uint8_t Upper(std::uint8_t ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
-}
-
-// Reads keys until Y, N or Esc; extended keys are read whole and ignored.
-std::uint8_t ReadAnswer() {
+// Reads keys until Y, N or Esc; extended keys are ignored.
+char32_t ReadAnswer() {
   for (;;) {
-    std::uint8_t ch = screen::GetKey();
-    if (ch == 0) {
-      screen::GetKey();
-      continue;
-    }
-    ch = Upper(ch);
-    if (ch == 'Y' || ch == 'N' || ch == kEsc) return ch;
+    char32_t ch = screen::UpperCase(screen::GetKey().Char);
+    if (ch == 'Y' || ch == 'N' || ch == screen::keys::Esc) return ch;
   }
 }
 

@@ -1,10 +1,12 @@
 #include "app/edit_dialog.h"
 
 #include "app/config.h"
+#include "app/field_limits.h"
 #include "app/line_editor.h"
 #include "app/program.h"
 #include "app/save_user.h"
 #include "app/user_table.h"
+#include "platform/utf8.h"
 #include "screen/screen.h"
 
 namespace app {
@@ -17,8 +19,8 @@ namespace {
 constexpr int kWindowWidth = 68;
 constexpr int kWindowHeight = 12;
 
-// The text fields: label at column 2, value at column 7; widths of the
-// server's Host, User and Password columns.
+// The text fields: label at column 2, value at column 7; their widths on
+// screen (the classic table's column widths). Longer values scroll.
 constexpr int kLabelColumn = 2;
 constexpr int kValueColumn = 7;
 constexpr int kHostRow = 1, kUserRow = 2, kPassRow = 3;
@@ -47,25 +49,32 @@ constexpr int kSideFirstRow = 5;
 constexpr int kHelpRow = 11;
 constexpr const char* kHelpLine = "Enter = next field, Esc = cancel, Ctrl-Enter = save";
 
-constexpr const char* kDuplicateMessage = "This \xAFHost\xAE and \xAFUser\xAE already exists";
-constexpr const char* kMissingMessage = "Please enter \xAFHost\xAE and \xAFUser\xAE";
+constexpr const char* kDuplicateMessage = "This »Host« and »User« already exists";
+constexpr const char* kMissingMessage = "Please enter »Host« and »User«";
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kCtrlEnter = 10;
-constexpr std::uint8_t kEsc = 27;
-
-// What a field of Width cells shows of Text: at most Width characters, so
-// that a long value stays inside its field.
-std::string FieldText(const std::string& text, int width) {
-  return text.substr(0, static_cast<std::size_t>(width));
-}
-
-// What EditLine makes of a masked start text that is left alone: cut or
-// filled up to the field, then trimmed.
-std::string UntouchedPassword(const std::string& password) {
-  std::string s = FieldText(password, kPassWidth);
-  s.resize(static_cast<std::size_t>(kPassWidth), ' ');
-  return TrimField(s);
+// The first value the operator set that is longer than the server takes, as
+// the message that names its field and the limit; empty when all fit. Host
+// and User count only for a new user (an existing user's are the server's
+// own), the password only when it was changed (an unchanged one is not
+// sent).
+std::string TooLong(const UserRecord& rec, bool isNew) {
+  const struct {
+    const char* Label;
+    const std::string& Value;
+    int Limit;
+    bool Edited;
+  } fields[] = {
+      {"Host", rec.Host, Limits.Host, isNew},
+      {"User", rec.User, Limits.User, isNew},
+      {"Pass", rec.Password, Limits.Password, rec.Password != EditBackup.Password},
+  };
+  for (const auto& f : fields) {
+    if (f.Edited && platform::CharacterCount(f.Value) > static_cast<std::size_t>(f.Limit)) {
+      return std::string("»") + f.Label + "« can hold at most " + std::to_string(f.Limit) +
+             " characters";
+    }
+  }
+  return {};
 }
 
 void DrawDialog(const UserRecord& rec) {
@@ -75,10 +84,9 @@ void DrawDialog(const UserRecord& rec) {
   screen::WriteAt(kLabelColumn, kUserRow, "User", colors.EditWin);
   screen::WriteAt(kLabelColumn, kPassRow, "Pass", colors.EditWin);
   for (const FlagPlace& f : kFlags) screen::WriteAt(f.Column, f.Row, f.Label, colors.EditWin);
-  screen::WriteAt(kValueColumn, kHostRow, FieldText(rec.Host, kHostWidth), colors.EditWinHi);
-  screen::WriteAt(kValueColumn, kUserRow, FieldText(rec.User, kUserWidth), colors.EditWinHi);
-  screen::WriteAt(kValueColumn, kPassRow, MaskOf(FieldText(rec.Password, kPassWidth), kPassWidth),
-                  colors.EditWinHi);
+  screen::WriteAt(kValueColumn, kHostRow, FieldImage(rec.Host, kHostWidth, false), colors.EditWinHi);
+  screen::WriteAt(kValueColumn, kUserRow, FieldImage(rec.User, kUserWidth, false), colors.EditWinHi);
+  screen::WriteAt(kValueColumn, kPassRow, FieldImage(rec.Password, kPassWidth, true), colors.EditWinHi);
   for (int p = 0; p < PrivilegeCount; ++p) {
     screen::WriteAt(kFlags[p].Column + 1, kFlags[p].Row, YesNo(rec.Privs[p]), colors.EditWinHi);
   }
@@ -92,27 +100,21 @@ void DrawDialog(const UserRecord& rec) {
 void FieldCycle(UserRecord& rec, bool isNew) {
   const ColorScheme& colors = Config.Colors;
   if (isNew && !LeaveRequested) {
-    rec.Host = EditLine(kValueColumn, kHostRow, colors.Edit, colors.EditWinHi, kHostWidth, false);
+    rec.Host = EditLine(kValueColumn, kHostRow, colors.Edit, colors.EditWinHi, kHostWidth, false,
+                        rec.Host);
   }
   if (isNew && !LeaveRequested) {
-    rec.User = EditLine(kValueColumn, kUserRow, colors.Edit, colors.EditWinHi, kUserWidth, false);
+    rec.User = EditLine(kValueColumn, kUserRow, colors.Edit, colors.EditWinHi, kUserWidth, false,
+                        rec.User);
   }
   if (!LeaveRequested) {
-    std::string password = EditLine(kValueColumn, kPassRow, colors.Edit, colors.EditWinHi,
-                                     kPassWidth, true, rec.Password);
-    // A stored password longer than the field (a server's 41-character hash)
-    // comes back cut when the field is left alone; it is then kept whole, so
-    // that saving does not replace it by the hash of its first 16 characters.
-    if (password != UntouchedPassword(rec.Password)) rec.Password = password;
+    rec.Password = EditLine(kValueColumn, kPassRow, colors.Edit, colors.EditWinHi, kPassWidth, true,
+                            rec.Password);
   }
   for (int p = 0; p < PrivilegeCount && !LeaveRequested; ++p) {
     rec.Privs[p] = EditFlag(kFlags[p].Column + 1, kFlags[p].Row, colors.Edit, colors.EditWinHi,
                             rec.Privs[p]);
   }
-}
-
-std::uint8_t Upper(std::uint8_t ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
 }
 
 }  // namespace
@@ -122,29 +124,24 @@ bool EditFlag(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, bool
   LeaveRequested = false;
   screen::HideCursor();
   bool v = value;
-  std::uint8_t ch = 0;
+  char32_t ch = 0;
   for (;;) {
     screen::WriteAt(x, y, YesNo(v), editAttr);
-    ch = screen::GetKey();
-    if (ch == 0) {
-      screen::GetKey();  // the extended code: such keys do nothing here
-      continue;
-    }
-    ch = Upper(ch);
+    ch = screen::UpperCase(screen::GetKey().Char);  // extended keys (0) do nothing here
     if (ch == 'Y') {
       v = true;
     } else if (ch == 'N') {
       v = false;
     } else if (ch == ' ') {
       v = !v;
-    } else if (ch == kEnter || ch == kCtrlEnter || ch == kEsc) {
+    } else if (ch == screen::keys::Enter || ch == screen::keys::CtrlEnter || ch == screen::keys::Esc) {
       break;
     }
   }
-  if (ch == kEsc) v = value;
+  if (ch == screen::keys::Esc) v = value;
   screen::WriteAt(x, y, YesNo(v), normalAttr);
-  if (ch == kCtrlEnter) SaveRequested = true;
-  if (ch == kCtrlEnter || ch == kEsc) LeaveRequested = true;
+  if (ch == screen::keys::CtrlEnter) SaveRequested = true;
+  if (ch == screen::keys::CtrlEnter || ch == screen::keys::Esc) LeaveRequested = true;
   return v;
 }
 
@@ -170,10 +167,13 @@ bool EditUser(int index, bool isNew) {
     } while (!SaveRequested && !LeaveRequested);
     if (!SaveRequested) break;  // Esc
     LeaveRequested = false;
+    std::string tooLong;
     if (IsDuplicate(index)) {
       ErrorBox(kDuplicateMessage);
     } else if (rec.Host.empty() || rec.User.empty()) {
       ErrorBox(kMissingMessage);
+    } else if (!(tooLong = TooLong(rec, isNew)).empty()) {
+      ErrorBox(tooLong);
     } else {
       break;
     }

@@ -4,6 +4,9 @@
 // A fixed cycle of fields: Enter goes to the next field and after the last
 // one back to the first editable field, Esc in any field cancels, Ctrl-Enter
 // in any field saves. Host and user name can be edited only for a new user.
+// Before saving, the dialog refuses (with an ErrorBox, staying open) a
+// duplicate account, an empty host or user name, and a value longer than
+// the server takes (app/field_limits.h); nothing is ever cut.
 #pragma once
 
 #include "app/user_record.h"

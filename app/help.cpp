@@ -2,19 +2,20 @@
 
 #include "app/config.h"
 #include "app/program.h"
+#include "platform/cp437.h"
 #include "screen/screen.h"
 
 namespace app {
 namespace {
 
 struct KeyLine {
-  const char* Key;
+  std::string Key;
   const char* Meaning;
 };
 
 // Interior rows 1 to 5: the key in column 2, what it does in column 9.
-constexpr KeyLine kKeys[] = {
-    {"\x18\x19", "select"},
+const KeyLine kKeys[] = {
+    {platform::Cp437Text("\x18\x19"), "select"},  // arrow up, arrow down
     {"Enter", "edit user"},
     {"Del", "delete user"},
     {"Ins", "add new user"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clipboard.h"
+#include "platform/utf8.h"
 #include "screen/screen.h"
 
 namespace app {
@@ -12,85 +13,114 @@ bool SaveRequested = false;
 
 namespace {
 
-// Key bytes: characters, and the extended codes that follow a 0.
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kCtrlEnter = 10;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kCtrlT = 20;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kCopyChar = 224;  // Ctrl-Ins as some keyboards deliver it
-constexpr std::uint8_t kAltBackspace = 0x0E;
-constexpr std::uint8_t kAltY = 0x15;
-constexpr std::uint8_t kHome = 0x47;
-constexpr std::uint8_t kLeft = 0x4B;
-constexpr std::uint8_t kRight = 0x4D;
-constexpr std::uint8_t kEnd = 0x4F;
-constexpr std::uint8_t kIns = 0x52;
-constexpr std::uint8_t kDel = 0x53;
-constexpr std::uint8_t kCtrlLeft = 0x73;
-constexpr std::uint8_t kCtrlRight = 0x74;
-constexpr std::uint8_t kCtrlIns = 0x92;
+using screen::keys::Backspace;
+using screen::keys::CtrlEnter;
+using screen::keys::CtrlT;
+using screen::keys::Enter;
+using screen::keys::Esc;
+namespace ext = screen::keys;
 
-constexpr std::size_t kMaxPaste = 255;
+bool IsBlank(char32_t c) { return c == ' '; }
 
-bool IsBlank(char c) { return c == ' '; }
+// A character that a paste may put into a field: no control character and
+// no byte that is not UTF-8.
+bool Pastable(char32_t c) { return c >= 0x20 && !(c >= 0x7F && c < 0xA0) && !platform::IsEscapedByte(c); }
 
-// One call of EditLine. Pos is the cursor's offset in the field, 0 to Width;
-// Pos = Width is shown on the last cell.
+// Which part of a value of Length characters a field of Width cells shows
+// when its first shown character is First: a mark in the first cell when
+// First > 0, a mark in the last cell when the characters do not all fit into
+// the cells that are left. Fields of fewer than 3 cells have no marks.
+struct View {
+  int Width;
+  int Length;
+  int First;
+
+  bool MoreLeft() const { return Width >= 3 && First > 0; }
+  bool MoreRight() const { return Width >= 3 && Length - First > Width - (MoreLeft() ? 1 : 0); }
+  // The cells that show characters.
+  int TextCells() const { return Width - (MoreLeft() ? 1 : 0) - (MoreRight() ? 1 : 0); }
+  // The cell (from 0) of the character at Pos, or of the cursor behind the
+  // last character.
+  int CellOf(int pos) const { return (MoreLeft() ? 1 : 0) + pos - First; }
+  bool Shows(int pos) const { return pos >= First && CellOf(pos) <= Width - 1 - (MoreRight() ? 1 : 0); }
+
+  // The field's cells: the marks and the characters in view (asterisks when
+  // Masked), filled up with blanks.
+  std::string Image(const std::u32string& value, bool masked) const {
+    std::string out;
+    if (MoreLeft()) out += kMoreLeft;
+    int shown = std::min(TextCells(), Length - First);
+    for (int i = 0; i < shown; ++i) {
+      platform::AppendUtf8(out, masked ? U'*' : value[static_cast<std::size_t>(First + i)]);
+    }
+    out.append(static_cast<std::size_t>(TextCells() - shown), ' ');
+    if (MoreRight()) out += kMoreRight;
+    return out;
+  }
+};
+
+// One call of EditLine. Pos is the cursor's offset in the value, 0 to its
+// length (behind the last character); First is the first character in view.
 class Editor {
  public:
-  Editor(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width, bool masked)
-      : x_(x), y_(y), width_(width), editAttr_(editAttr), normalAttr_(normalAttr), masked_(masked) {}
+  Editor(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width, bool masked,
+         const std::string& start)
+      : x_(x),
+        y_(y),
+        width_(width),
+        editAttr_(editAttr),
+        normalAttr_(normalAttr),
+        masked_(masked),
+        start_(platform::DecodeUtf8(start)),
+        value_(start_) {}
 
-  std::string Run(const std::string& start) {
+  std::string Run() {
     LeaveRequested = false;
     SaveRequested = false;
     screen::MoveCursor(x_, y_);
-    if (masked_) {
-      startText_ = start.substr(0, static_cast<std::size_t>(width_));
-      startText_.resize(static_cast<std::size_t>(width_), ' ');
-    } else {
-      startText_ = screen::ScreenText(x_, y_, width_);
-    }
-    Show(startText_, editAttr_);
+    Show(editAttr_);
     for (;;) {
       screen::CurrentAttr = editAttr_;
       SetShape();
-      std::uint8_t ch = screen::GetKey();
-      std::uint8_t code = ch == 0 ? screen::GetKey() : 0;
+      screen::KeyEvent key = screen::GetKey();
       screen::HideCursor();
       ++keyCount_;
-      if (ch == kEnter || ch == kEsc || ch == kCtrlEnter) {
-        std::string text = Read();
-        Show(text, normalAttr_);
+      if (key.Char == Enter || key.Char == Esc || key.Char == CtrlEnter) {
+        first_ = 0;
+        Show(normalAttr_);
         screen::HideCursor();
-        LeaveRequested = ch != kEnter;
-        SaveRequested = ch == kCtrlEnter;
-        return TrimField(text);
+        LeaveRequested = key.Char != Enter;
+        SaveRequested = key.Char == CtrlEnter;
+        std::string value = platform::EncodeUtf8(value_);
+        return masked_ ? value : TrimField(value);
       }
-      std::string s = Read();
-      if (ch == 0) {
-        Extended(code, s);
+      if (key.Char == 0) {
+        Extended(key);
       } else {
-        Character(ch, s);
+        Character(key.Char);
       }
-      Show(s, editAttr_);
-      screen::MoveCursor(x_ + std::min(pos_, width_ - 1), y_);
+      Scroll();
+      Show(editAttr_);
+      screen::MoveCursor(x_ + ViewAt(first_).CellOf(pos_), y_);
     }
   }
 
  private:
-  // The field text: the screen's cells, or the masked field's own text.
-  std::string Read() const { return masked_ ? text_ : screen::ScreenText(x_, y_, width_); }
+  int Length() const { return static_cast<int>(value_.size()); }
+  View ViewAt(int first) const { return View{width_, Length(), first}; }
+  std::size_t At(int pos) const { return static_cast<std::size_t>(pos); }
 
-  // Makes S the field text and draws it (or its mask) in Attr.
-  void Show(const std::string& s, std::uint8_t attr) {
-    if (masked_) {
-      text_ = s;
-      screen::WriteAt(x_, y_, MaskOf(s, width_), attr);
-    } else {
-      screen::WriteAt(x_, y_, s, attr);
-    }
+  void Show(std::uint8_t attr) const {
+    screen::WriteAt(x_, y_, ViewAt(first_).Image(value_, masked_), attr);
+  }
+
+  // Brings the cursor into view, moving the view as little as it can; when
+  // the value got shorter, the view moves left as long as no characters are
+  // hidden on the right and the cursor stays in view.
+  void Scroll() {
+    if (pos_ < first_) first_ = pos_;
+    while (!ViewAt(first_).Shows(pos_)) ++first_;
+    while (first_ > 0 && ViewAt(first_ - 1).Shows(pos_) && !ViewAt(first_ - 1).MoreRight()) --first_;
   }
 
   // A thin cursor low in the cell for insert mode, a tall block for
@@ -103,90 +133,84 @@ class Editor {
     }
   }
 
-  void Character(std::uint8_t ch, std::string& s) {
-    const std::size_t pos = static_cast<std::size_t>(pos_);
-    if (ch == kCopyChar) {
-      if (pos_ < width_) CopyField(x_, y_, width_, masked_);
-    } else if (ch >= 32) {
-      if (pos_ >= width_) return;  // the field is full at the cursor
-      if (keyCount_ == 1) s.assign(static_cast<std::size_t>(width_), ' ');
-      if (insert_) {
-        s.insert(pos, 1, static_cast<char>(ch));
-        s.resize(static_cast<std::size_t>(width_));  // the last character falls off
-      } else {
-        s[pos] = static_cast<char>(ch);
-      }
-      ++pos_;
-    } else if (ch == kCtrlT) {
-      DeleteWord(s);
-    } else if (ch == kBackspace) {
-      if (pos_ == width_) {
-        if (IsBlank(s[pos - 1])) {
-          pos_ = std::max(width_ - 2, 0);
-        } else {
-          s[pos - 1] = ' ';
-          pos_ = width_ - 1;
-        }
-      } else if (pos_ > 0) {
-        s.erase(pos - 1, 1);
-        s += ' ';
+  // Puts Text at the cursor (inserting or overwriting by the mode) and moves
+  // the cursor behind it; what would go beyond kMaxValueLength is dropped.
+  void Put(std::u32string_view text) {
+    std::size_t at = At(pos_);
+    // Overwriting replaces up to the value's end; the rest is inserted.
+    std::size_t over = insert_ ? 0 : std::min(text.size(), value_.size() - at);
+    value_.replace(at, over, text.substr(0, over));
+    std::size_t room = kMaxValueLength - std::min(kMaxValueLength, value_.size());
+    std::u32string_view rest = text.substr(over, std::min(text.size() - over, room));
+    value_.insert(at + over, rest);
+    pos_ += static_cast<int>(over + rest.size());
+  }
+
+  // The first key of the call, when it is a character or a paste, takes
+  // the place of the value the field started with.
+  void ReplaceOnFirstKey() {
+    if (keyCount_ != 1) return;
+    value_.clear();
+    pos_ = 0;
+  }
+
+  void Character(char32_t ch) {
+    if (ch >= 32) {
+      ReplaceOnFirstKey();
+      Put(std::u32string_view(&ch, 1));
+    } else if (ch == CtrlT) {
+      DeleteWord();
+    } else if (ch == Backspace) {
+      if (pos_ > 0) {
+        value_.erase(At(pos_ - 1), 1);
         --pos_;
       }
     }
   }
 
-  void Extended(std::uint8_t code, std::string& s) {
-    switch (code) {
-      case kLeft:
-        if (pos_ > 0) pos_ = std::min(pos_, width_ - 1) - 1;
-        if (pos_ < 0) pos_ = 0;
+  void Extended(const screen::KeyEvent& key) {
+    switch (key.Ext) {
+      case ext::Left:
+        if (pos_ > 0) --pos_;
         break;
-      case kRight:
-        if (pos_ < width_ - 1) ++pos_;
+      case ext::Right:
+        if (pos_ < Length()) ++pos_;
         break;
-      case kIns:
-        if (screen::ShiftPressed()) {
-          Paste(s);
+      case ext::Ins:
+        if (key.Shift) {
+          Paste();
         } else {
           insert_ = !insert_;
         }
         break;
-      case kHome:
+      case ext::Home:
         pos_ = 0;
         break;
-      case kEnd: {
-        int blanks = 0;
-        while (blanks < width_ && IsBlank(s[static_cast<std::size_t>(width_ - 1 - blanks)])) ++blanks;
-        pos_ = width_ - blanks;
+      case ext::End:
+        pos_ = Length();
         break;
-      }
-      case kDel:
-        if (pos_ == width_) pos_ = width_ - 1;
-        s.erase(static_cast<std::size_t>(pos_), 1);
-        s += ' ';
+      case ext::Del:
+        if (pos_ < Length()) value_.erase(At(pos_), 1);
         break;
-      case kCtrlIns:
-        CopyField(x_, y_, width_, masked_);
+      case ext::CtrlIns:
+        CopyField(platform::EncodeUtf8(value_), masked_);
         break;
-      case kAltY:
+      case ext::AltY:
+        value_.clear();
         pos_ = 0;
-        s.assign(static_cast<std::size_t>(width_), ' ');
         break;
-      case kAltBackspace:
-        s = startText_;
+      case ext::AltBackspace:
+        value_ = start_;
+        pos_ = std::min(pos_, Length());
         break;
-      case kCtrlLeft:
-        while (pos_ > 0 && IsBlank(s[static_cast<std::size_t>(pos_ - 1)])) --pos_;
-        while (pos_ > 0 && !IsBlank(s[static_cast<std::size_t>(pos_ - 1)])) --pos_;
+      case ext::CtrlLeft:
+        while (pos_ > 0 && IsBlank(value_[At(pos_ - 1)])) --pos_;
+        while (pos_ > 0 && !IsBlank(value_[At(pos_ - 1)])) --pos_;
         break;
-      case kCtrlRight:
-        if (pos_ < width_) {
-          // P counts from 1 as the character under the cursor; S[P] is s[P - 1].
-          int p = pos_ + 1;
-          while (!IsBlank(s[static_cast<std::size_t>(p - 1)]) && p < width_ - 1) ++p;
-          while (IsBlank(s[static_cast<std::size_t>(p - 1)]) && p < width_) ++p;
-          pos_ = p - 1;
-        }
+      case ext::CtrlRight:
+        // To the first character of the next word, or behind the last one.
+        while (pos_ < Length() && !IsBlank(value_[At(pos_)])) ++pos_;
+        while (pos_ < Length() && IsBlank(value_[At(pos_)])) ++pos_;
         break;
       default:
         break;  // other keys do nothing here
@@ -195,36 +219,30 @@ class Editor {
 
   // Ctrl-T: from the cursor's character, the blanks, then the word, then the
   // blanks after it go; the rest moves left.
-  void DeleteWord(std::string& s) const {
-    std::size_t i = static_cast<std::size_t>(pos_);
-    auto eraseWhile = [&](bool blank) {
-      while (i < s.size() && IsBlank(s[i]) == blank) s.erase(i, 1);
-    };
-    eraseWhile(true);
-    eraseWhile(false);
-    eraseWhile(true);
-    s.resize(static_cast<std::size_t>(width_), ' ');
+  void DeleteWord() {
+    std::size_t end = At(pos_);
+    while (end < value_.size() && IsBlank(value_[end])) ++end;
+    while (end < value_.size() && !IsBlank(value_[end])) ++end;
+    while (end < value_.size() && IsBlank(value_[end])) ++end;
+    value_.erase(At(pos_), end - At(pos_));
   }
 
-  // Shift-Ins: the clipboard's characters overwrite from the cursor on,
-  // control characters skipped, as far as the field goes.
-  void Paste(std::string& s) {
-    std::string t = PasteText();
-    for (char c : t) {
-      if (pos_ >= width_) break;
-      if (static_cast<std::uint8_t>(c) < 32) continue;
-      s[static_cast<std::size_t>(pos_)] = c;
-      ++pos_;
-    }
-    if (pos_ == width_) pos_ = width_ - 1;
+  // Shift-Ins: the clipboard's characters go in at the cursor as if typed,
+  // control characters skipped.
+  void Paste() {
+    std::u32string text = platform::DecodeUtf8(PasteText());
+    std::erase_if(text, [](char32_t c) { return !Pastable(c); });
+    ReplaceOnFirstKey();
+    Put(text);
   }
 
   const int x_, y_, width_;
   const std::uint8_t editAttr_, normalAttr_;
   const bool masked_;
-  std::string startText_;
-  std::string text_;  // masked field only
+  const std::u32string start_;
+  std::u32string value_;
   int pos_ = 0;
+  int first_ = 0;
   bool insert_ = true;
   int keyCount_ = 0;
 };
@@ -234,13 +252,18 @@ class Editor {
 std::string EditLine(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width,
                      bool masked, const std::string& start) {
   width = std::clamp(width, 1, 255);
-  Editor editor(x, y, editAttr, normalAttr, width, masked);
-  return editor.Run(start);
+  Editor editor(x, y, editAttr, normalAttr, width, masked, start);
+  return editor.Run();
 }
 
-void CopyField(int x, int y, int width, bool masked) {
+std::string FieldImage(std::string_view text, int width, bool masked) {
+  std::u32string value = platform::DecodeUtf8(text);
+  return View{std::max(width, 0), static_cast<int>(value.size()), 0}.Image(value, masked);
+}
+
+void CopyField(std::string_view text, bool masked) {
   if (masked) return;
-  platform::PutClipboard(TrimField(screen::ScreenText(x, y, width)));
+  platform::PutClipboard(TrimField(text));
 }
 
 std::string PasteText() {
@@ -248,15 +271,13 @@ std::string PasteText() {
   if (platform::LastKeyWasPaste()) {
     // This Shift-Ins was a bracketed paste: its text is what the terminal's
     // clipboard holds.
-    std::string pasted = platform::PastedText();
-    platform::NotePastedText(pasted);
-    text = pasted;
+    text = platform::PastedText();
+    platform::NotePastedText(text);
   } else {
     text = platform::GetClipboard();
   }
   std::size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);
-  if (text.size() > kMaxPaste) text.resize(kMaxPaste);
   return text;
 }
 
@@ -266,15 +287,6 @@ std::string TrimField(std::string_view text) {
   while (b < e && low(text[b])) ++b;
   while (e > b && low(text[e - 1])) --e;
   return std::string(text.substr(b, e - b));
-}
-
-std::string MaskOf(std::string_view text, int width) {
-  std::string mask(static_cast<std::size_t>(std::max(width, 0)), ' ');
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return mask;
-  std::size_t last = text.find_last_not_of(' ');
-  for (std::size_t i = first; i <= last && i < mask.size(); ++i) mask[i] = '*';
-  return mask;
 }
 
 }  // namespace app

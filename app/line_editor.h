@@ -1,12 +1,13 @@
-// The line editor: one text field of fixed width edited in place on the
-// screen, with insert and overwrite mode, word movement, clipboard copy and
-// paste, and a masked form for passwords.
+// The line editor: a value of any length edited in a text field of fixed
+// width on the screen, with insert and overwrite mode, word movement,
+// clipboard copy and paste, and a masked form for passwords.
 //
-// A plain field's text lives in the screen cells themselves: every key reads
-// the field back from the screen and writes the change there. A masked
-// field's text is held by the editor for the duration of the call and the
-// screen shows only its mask. The field never holds more characters than it
-// is wide; there is no horizontal scrolling.
+// The editor holds the value itself, as characters (UTF-8 in and out, one
+// character per cell). The field keeps its width: a longer value scrolls
+// sideways with the cursor, and a mark in the field's first cell (kMoreLeft)
+// or last cell (kMoreRight) shows that the value goes on to the left or to
+// the right. A masked field shows one asterisk per character in view. Every
+// key acts on the whole value, also on the part out of view.
 #pragma once
 
 #include <cstdint>
@@ -23,31 +24,43 @@ namespace app {
 extern bool LeaveRequested;
 extern bool SaveRequested;
 
-// Edits the field of Width cells (1 to 255) at window-relative (X, Y) until
-// Enter, Esc or Ctrl-Enter, and returns its text trimmed (see TrimField).
-// While editing the field is drawn in EditAttr; when editing ends, in
-// NormalAttr, with the cursor hidden. A plain field starts with what the
-// screen shows there. A masked field starts with Start, cut or filled up
-// with blanks to Width, and shows its mask (MaskOf).
-// Keys are read with GetKey; the flags above tell how editing ended.
+// The marks at the field's edges: more of the value to the left, to the
+// right (the triangles of code page 437's 0x11 and 0x10).
+inline constexpr std::string_view kMoreLeft = "\u25C4";
+inline constexpr std::string_view kMoreRight = "\u25BA";
+
+// The longest value the editor holds, in characters; typing or pasting
+// beyond it is ignored. Far above any limit of the server, which the dialog
+// checks when saving.
+inline constexpr std::size_t kMaxValueLength = 65536;
+
+// Edits Start (UTF-8) in the field of Width cells (1 to 255; a field of
+// fewer than 3 cells shows no marks) at
+// window-relative (X, Y) until Enter, Esc or Ctrl-Enter, and returns the
+// value: trimmed (see TrimField) for a plain field, exactly as edited for a
+// masked one. While editing the field is drawn in EditAttr; when editing
+// ends it shows the start of the value (FieldImage) in NormalAttr, with the
+// cursor hidden. The first key, when it is a character or a paste, replaces
+// the whole value. Keys are read with GetKey; the flags above tell how
+// editing ended.
 std::string EditLine(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width,
-                     bool masked, const std::string& start = std::string());
+                     bool masked, const std::string& start);
 
-// Puts the trimmed text of the plain field of Width cells at window-relative
-// (X, Y) on the system clipboard; nothing for a masked field. Failures of
-// the clipboard are not reported.
-void CopyField(int x, int y, int width, bool masked);
+// What a field of Width cells shows of Text when it is not being edited:
+// the start of the value (asterisks for a masked field), filled up with
+// blanks, with kMoreRight in the last cell when the value is longer.
+std::string FieldImage(std::string_view text, int width, bool masked);
 
-// The clipboard's text for a paste (at most 255 characters, up to a NUL):
-// the text of the bracketed paste that delivered the Shift-Ins just read,
-// else what the system clipboard holds (platform/clipboard.h), else empty.
+// Puts Text trimmed on the system clipboard; nothing for a masked field.
+// Failures of the clipboard are not reported.
+void CopyField(std::string_view text, bool masked);
+
+// The clipboard's text for a paste (UTF-8, up to a NUL): the text of the
+// bracketed paste that delivered the Shift-Ins just read, else what the
+// system clipboard holds (platform/clipboard.h), else empty.
 std::string PasteText();
 
 // Text without the characters of code 32 or less at both ends.
 std::string TrimField(std::string_view text);
-
-// The mask of a field text over Width cells: an asterisk in every cell from
-// the first to the last character that is not a blank, blanks elsewhere.
-std::string MaskOf(std::string_view text, int width);
 
 }  // namespace app

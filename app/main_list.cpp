@@ -6,6 +6,7 @@
 #include "app/help.h"
 #include "app/program.h"
 #include "app/user_table.h"
+#include "platform/cp437.h"
 #include "screen/screen.h"
 
 #include <cstdint>
@@ -18,31 +19,19 @@ namespace {
 // DrawMainScreen.
 int PageSize = 18;
 
-// The shade of the background (code page 437, light shade).
-constexpr char kShade = static_cast<char>(0xB0);
+// The shade of the background (code page 437's light shade, 0xB0).
+const char32_t kShade = platform::Cp437ToUnicode(0xB0);
 
-// Key bytes: the first byte of a key, and the extended codes behind a 0.
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kExtended = 0;
-constexpr std::uint8_t kUp = 0x48;
-constexpr std::uint8_t kDown = 0x50;
-constexpr std::uint8_t kHome = 0x47;
-constexpr std::uint8_t kIns = 0x52;
-constexpr std::uint8_t kDel = 0x53;
-constexpr std::uint8_t kF1 = 0x3B;
-constexpr std::uint8_t kAltX = 0x2D;
+// A row: a blank, the user name in at most 16 cells, at least one blank, the
+// host in the 32 cells up to the interior's edge; short values are padded,
+// the user to column 18 and the host to column 48.
+constexpr int kUserCells = 16;
+constexpr int kUserEnd = 18;
+constexpr int kHostEnd = 48;
 
-// Where a row text is padded to: a blank and the user name end at column 18,
-// the host at column 48.
-constexpr std::size_t kUserEnd = 18;
-constexpr std::size_t kHostEnd = 48;
-
-std::uint8_t UpperCase(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
-
-void PadTo(std::string& text, std::size_t length) {
-  if (text.size() < length) text.append(length - text.size(), ' ');
+void PadTo(std::string& text, int cells) {
+  int have = screen::TextCells(text);
+  if (have < cells) text.append(static_cast<std::size_t>(cells - have), ' ');
 }
 
 // The loop's position in the table and on the screen.
@@ -74,11 +63,10 @@ struct ListPosition {
 }  // namespace
 
 std::string RowText(const UserRecord& user) {
-  std::string text = " " + user.User;
+  std::string text = " " + screen::FitText(user.User, kUserCells);
   PadTo(text, kUserEnd);
-  text += user.Host;
+  text += screen::FitText(user.Host, kListWidth - kUserEnd);
   PadTo(text, kHostEnd);
-  if (text.size() > static_cast<std::size_t>(kListWidth)) text.resize(kListWidth);
   return text;
 }
 
@@ -145,11 +133,9 @@ void MainLoop() {
     // Keys typed while the loop was busy are dropped: the bar never runs
     // ahead of the screen.
     while (screen::KeyAvailable()) screen::GetKey();
-    std::uint8_t key = UpperCase(screen::GetKey());
-    std::uint8_t code = 0;
-    if (key == kExtended) code = screen::GetKey();
+    const screen::KeyEvent key = screen::GetKey();
 
-    if (key == kEnter) {
+    if (key.Char == screen::keys::Enter) {
       // The bar stays painted under the dialog. A save reloads the table;
       // when another client changed the number of users meanwhile, the
       // rows on screen no longer match their slots: start again at the top.
@@ -158,10 +144,10 @@ void MainLoop() {
       if (EditUser(pos.Current, false) && UserCount != countBefore) pos.FirstPage();
       continue;
     }
-    if (key != kExtended) continue;
-    if (code == kAltX) break;
-    switch (code) {
-      case kDown:
+    if (key.Char != 0) continue;
+    if (key.Is(screen::keys::AltX)) break;
+    switch (key.Ext) {
+      case screen::keys::Down:
         if (pos.Current >= UserCount) break;
         pos.UnpaintBar();
         ++pos.Current;
@@ -173,7 +159,7 @@ void MainLoop() {
           ++pos.BarRow;
         }
         break;
-      case kUp:
+      case screen::keys::Up:
         if (pos.Current <= 1) break;
         pos.UnpaintBar();
         --pos.Current;
@@ -185,21 +171,21 @@ void MainLoop() {
           --pos.BarRow;
         }
         break;
-      case kHome:
+      case screen::keys::Home:
         if (pos.Current <= 1) break;
         pos.UnpaintBar();
         pos.FirstPage();
         break;
-      case kDel:
+      case screen::keys::Del:
         if (UserCount <= 1) break;
         pos.UnpaintBar();
         if (DeleteUser(pos.Current)) pos.FirstPage();
         break;
-      case kIns:
+      case screen::keys::Ins:
         pos.UnpaintBar();
         if (AddUser()) pos.FirstPage();
         break;
-      case kF1:
+      case screen::keys::F1:
         ShowHelp();
         break;
       default:

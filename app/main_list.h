@@ -40,7 +40,10 @@ void DrawRow(int index, int row);
 bool AddUser();
 
 // The text of one list row: a blank, User padded to 17 characters, Host
-// padded to 30, cut at the interior's edge (kListWidth characters).
+// padded to 30. A user name longer than 16 characters and a host longer
+// than the 32 cells to the interior's edge are cut with the mark
+// screen::kCutMark in their last cell, so a blank always stands between
+// them and the row never goes beyond kListWidth cells.
 std::string RowText(const UserRecord& user);
 
 // The position counter: Current and Count with at least three digits each,

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace app {
 
 std::unique_ptr<clsMySQL::MySQL> Session;
@@ -56,7 +58,7 @@ int MainSequence() {
 }
 
 bool ConnectServer() {
-  WriteLine("connecting to mysqld at \xAF" + Config.Host + "\xAE");
+  WriteLine("connecting to mysqld at »" + Config.Host + "«");
   std::string failure;
   Session = clsMySQL::MySQL::Create(Config.Host, Config.User, Config.Password, Config.Port,
                                     Config.SocketPath, &failure);
@@ -65,9 +67,9 @@ bool ConnectServer() {
     WriteLine(Printable(failure));
     return false;
   }
-  WriteLine("connecting to db \xAFmysql\xAE");
+  WriteLine("connecting to db »mysql«");
   if (Session->SelectDatabase("mysql")) return true;
-  WriteLine("Cannot connect to database \xAFmysql\xAE");
+  WriteLine("Cannot connect to database »mysql«");
   WriteLine(Printable(Session->ErrorMessage("MySQL:%d %s")));
   platform::ExitProgram(1);
 }
@@ -106,9 +108,12 @@ void WaitForKey() {
 
 void ErrorBox(const std::string& message) {
   const ColorScheme& colors = Config.Colors;
-  std::string text = CutText(message);
+  // The box with its shadow fits the screen: a longer message is cut with
+  // a mark.
+  std::string text = screen::FitText(message, std::min(255, screen::ScreenWidth - 5));
   int width = 36;
-  if (text.size() > 36) width = static_cast<int>(text.size()) + 3;
+  int cells = screen::TextCells(text);
+  if (cells > 36) width = cells + 3;
   screen::OpenCenteredWindow(width, 4, 0, colors.Error, "[Error]");
   screen::WriteAt(2, 1, text, colors.ErrorHi);
   screen::WriteCentered(3, "Press any key to continue", colors.Error);

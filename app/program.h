@@ -41,7 +41,7 @@ void StopClock();
 // window and clears the screen in light grey on black.
 void CleanUp();
 
-// Writes Text (CP437) at the cursor and ends the line: the progress and
+// Writes Text (UTF-8) at the cursor and ends the line: the progress and
 // error lines before the full screen.
 void WriteLine(std::string_view text);
 
@@ -49,8 +49,10 @@ void WriteLine(std::string_view text);
 // once when standard input is not a terminal.
 void WaitForKey();
 
-// Shows Message (at most 255 characters) in a centred "[Error]" window with a
-// beep until a key is pressed, then restores the screen beneath.
+// Shows Message in a centred "[Error]" window with a beep until a key is
+// pressed, then restores the screen beneath. A message longer than the
+// screen allows (ScreenWidth - 5 characters, 255 at most) is cut with the
+// mark screen::kCutMark.
 void ErrorBox(const std::string& message);
 
 // The top-level handler: reports an exception that reached the top (its class

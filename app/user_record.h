@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace app {
 
 // The fourteen global privileges, in the column order of the table.
@@ -13,7 +15,8 @@ enum Privilege {
 };
 inline constexpr int PrivilegeCount = 14;
 
-// Texts are code page 437 bytes, at most 255 of them.
+// Texts are UTF-8 (platform/utf8.h); a configuration text has at most 255
+// characters.
 inline constexpr std::size_t MaxTextLength = 255;
 
 struct UserRecord {
@@ -23,10 +26,7 @@ struct UserRecord {
   std::array<bool, PrivilegeCount> Privs{};
 };
 
-// The first MaxTextLength bytes of Text.
-inline std::string CutText(std::string text) {
-  if (text.size() > MaxTextLength) text.resize(MaxTextLength);
-  return text;
-}
+// The first MaxTextLength characters of Text.
+inline std::string CutText(const std::string& text) { return platform::FirstCharacters(text, MaxTextLength); }
 
 }  // namespace app

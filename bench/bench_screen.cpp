@@ -39,7 +39,7 @@ void DrawMainScreen() {
   WriteAbsolute(1, 1, RepeatChar(' ', ScreenWidth), normal);
   WriteAbsolute(2, 1, "Ulvent", hi1);
   WriteAbsolute(ScreenWidth - 16, 1, "Wed, 12/16/25 09:05", normal);
-  for (int y = 2; y < ScreenHeight; ++y) WriteAbsolute(1, y, RepeatChar('\xB0', ScreenWidth), normal);
+  for (int y = 2; y < ScreenHeight; ++y) WriteAbsolute(1, y, RepeatChar(U'\u2591', ScreenWidth), normal);
   WriteAbsolute(1, ScreenHeight, RepeatChar(' ', ScreenWidth), normal);
   WriteAbsolute(2, ScreenHeight, "Press F1 for help", hi2);
   WriteAbsolute(ScreenWidth - 7, ScreenHeight, "001/018", normal);

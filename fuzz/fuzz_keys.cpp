@@ -1,7 +1,8 @@
 // Fuzzes the key decoder with whatever a terminal (or someone pasting into
 // it) could send: the decoder must never read outside its input, must
-// deliver only well-formed keys, and must give the same keys however the
-// bytes are split between reads.
+// deliver only well-formed keys (characters as Unicode scalar values, no
+// C1 control, no DEL), and must give the same keys however the bytes are
+// split between reads.
 #include "platform/key_decoder.h"
 
 #include <cstddef>
@@ -20,12 +21,18 @@ void CheckKeys(const std::vector<platform::KeyEvent>& keys) {
   for (const platform::KeyEvent& k : keys) {
     if (k.Paste) {
       // A paste arrives as Shift-Ins with its text, never longer than kept.
-      Check(k.Code == 0 && k.Ext == 0x52 && k.Shift);
+      Check(k.Char == 0 && k.Ext == 0x52 && k.Shift);
       Check(k.Text.size() <= platform::KeyDecoder::kMaxPaste);
     } else {
       // A character key, or an extended key with its code.
-      Check(k.Code != 0 || k.Ext != 0);
+      Check(k.Char != 0 || k.Ext != 0);
       Check(k.Text.empty());
+      // A character is a Unicode scalar value and never a C1 control or DEL;
+      // below 0x20 only the control keys (Ctrl with a letter, Esc, and Ctrl
+      // with [ \ ] ^ _).
+      Check(k.Char <= 0x10FFFF);
+      Check(k.Char < 0xD800 || k.Char > 0xDFFF);
+      Check(k.Char < 0x7F || k.Char >= 0xA0);
     }
   }
 }

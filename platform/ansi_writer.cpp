@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/cp437.h"
+#include "platform/cell_width.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -88,18 +89,28 @@ void AnsiWriter::MoveTo(std::string& out, int x, int y) {
   y_ = y;
 }
 
-void AnsiWriter::SetAttr(std::string& out, std::uint8_t attr) {
-  if (PenIs(attr)) return;
+void AnsiWriter::SetAttr(std::string& out, std::uint8_t attr, bool marked) {
+  if (PenIs(attr, marked)) return;
   bool fg = !penKnown_ || ((pen_ ^ attr) & 0x0F) != 0;
   bool bg = !penKnown_ || ((pen_ ^ attr) & 0xF0) != 0;
+  bool mark = penKnown_ ? marked_ != marked : marked;
   out += "\x1b[";
   if (!penKnown_) out += "0;";  // clear bold, underline and the like as well
-  if (fg) AppendNumber(out, SgrForeground(attr));
-  if (fg && bg) out += ';';
-  if (bg) AppendNumber(out, SgrBackground(attr));
+  std::string sep;
+  if (fg) {
+    AppendNumber(out, SgrForeground(attr));
+    sep = ";";
+  }
+  if (bg) {
+    out += sep;
+    AppendNumber(out, SgrBackground(attr));
+    sep = ";";
+  }
+  if (mark) out += sep + (marked ? "7" : "27");
   out += 'm';
   penKnown_ = true;
   pen_ = attr;
+  marked_ = marked;
 }
 
 void AnsiWriter::ResetAttr(std::string& out) {
@@ -107,8 +118,8 @@ void AnsiWriter::ResetAttr(std::string& out) {
   penKnown_ = false;
 }
 
-void AnsiWriter::PutGlyph(std::string& out, std::uint8_t ch) {
-  AppendCp437Glyph(out, ch);
+void AnsiWriter::PutGlyph(std::string& out, char32_t ch) {
+  AppendUtf8(out, GlyphOf(ch).Shown);
   if (!posKnown_) return;
   if (pendingWrap_) {  // the terminal wrapped first: we did not plan this
     posKnown_ = false;

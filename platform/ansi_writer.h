@@ -43,13 +43,17 @@ class AnsiWriter {
   void MoveTo(std::string& out, int x, int y);
   // Bytes that MoveTo would emit now (0 when the cursor is already there).
   int MoveCost(int x, int y) const;
-  // Sets the colours of the following glyphs.
-  void SetAttr(std::string& out, std::uint8_t attr);
-  bool PenIs(std::uint8_t attr) const { return penKnown_ && pen_ == attr; }
-  // Writes the glyph of a CP437 code at the cursor, which moves one cell
-  // right (after the last column the terminal waits to wrap; the writer then
-  // treats the position as needing a CR or CUP).
-  void PutGlyph(std::string& out, std::uint8_t ch);
+  // Sets the colours of the following glyphs; Marked adds reverse video
+  // (the placeholder's mark, platform/cell_width.h).
+  void SetAttr(std::string& out, std::uint8_t attr, bool marked = false);
+  bool PenIs(std::uint8_t attr, bool marked = false) const {
+    return penKnown_ && pen_ == attr && marked_ == marked;
+  }
+  // Writes Ch at the cursor, which moves one cell right (after the last
+  // column the terminal waits to wrap; the writer then treats the position
+  // as needing a CR or CUP). A character that does not take exactly one
+  // cell is written as the placeholder: never a control.
+  void PutGlyph(std::string& out, char32_t ch);
   bool CursorAt(int x, int y) const { return posKnown_ && !pendingWrap_ && x_ == x && y_ == y; }
 
   void SetCursorVisible(std::string& out, bool visible);
@@ -73,6 +77,7 @@ class AnsiWriter {
   int y_ = 1;
   bool penKnown_ = false;
   std::uint8_t pen_ = 0;
+  bool marked_ = false;
   bool visKnown_ = false;
   bool visible_ = true;
   CursorStyle style_ = CursorStyle::Default;

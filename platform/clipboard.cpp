@@ -1,7 +1,6 @@
 #include "platform/clipboard.h"
 
 #include "platform/clipboard_tools.h"
-#include "platform/cp437.h"
 #include "platform/process.h"
 #include "platform/raw_output.h"
 
@@ -9,7 +8,7 @@ namespace platform {
 namespace {
 
 struct Clipboard {
-  std::string Copy;  // the process copy, CP437
+  std::string Copy;  // the process copy
   ClipboardHooks Hooks;
 };
 
@@ -17,12 +16,6 @@ struct Clipboard {
 Clipboard& State() {
   static Clipboard* clipboard = new Clipboard;
   return *clipboard;
-}
-
-std::string ToUtf8(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) AppendCp437Glyph(out, static_cast<std::uint8_t>(c));
-  return out;
 }
 
 // The Linux console knows no OSC 52: it would show the rest of the sequence
@@ -70,9 +63,8 @@ std::string Osc52Sequence(std::string_view utf8) {
 void PutClipboard(std::string_view text) {
   Clipboard& c = State();
   c.Copy = std::string(text);
-  std::string utf8 = ToUtf8(text);
   if (TerminalTakesOsc52()) {
-    std::string osc = Osc52Sequence(utf8);
+    std::string osc = Osc52Sequence(text);
     if (c.Hooks.Emit) {
       c.Hooks.Emit(osc);
     } else {
@@ -80,11 +72,11 @@ void PutClipboard(std::string_view text) {
     }
   }
   if (c.Hooks.CopyTool) {
-    c.Hooks.CopyTool(utf8);
+    c.Hooks.CopyTool(text);
     return;
   }
   std::vector<std::string> command = CopyCommand();
-  if (!command.empty()) RunCopyTool(command, utf8);
+  if (!command.empty()) RunCopyTool(command, text);
 }
 
 std::string GetClipboard() {
@@ -96,7 +88,7 @@ std::string GetClipboard() {
     std::vector<std::string> command = PasteCommand();
     if (!command.empty()) fromTool = RunPasteTool(command);
   }
-  if (fromTool) return Utf8ToCp437(*fromTool);
+  if (fromTool) return *fromTool;
   return c.Copy;
 }
 

@@ -6,8 +6,8 @@
 // does not know it), the desktop's through wl-copy,
 // xclip or xsel when a display is there and the tool exists, and a copy
 // kept inside the process. Getting a text asks the desktop's tool first and
-// falls back to the process copy. Texts are CP437 here and UTF-8 outside;
-// characters without a CP437 code are dropped.
+// falls back to the process copy. Texts are UTF-8 throughout, handed on as
+// they are.
 //
 // Main thread only. No operation fails or waits for more than a fraction of
 // a second (platform/clipboard_tools.h); a missing tool is silent.
@@ -20,10 +20,11 @@
 
 namespace platform {
 
-// Puts Text (CP437) on the clipboards, replacing what they held.
+// Puts Text (UTF-8) on the clipboards, replacing what they held.
 void PutClipboard(std::string_view text);
 
-// The clipboard's text (CP437): what the desktop's tool gives when one is
+// The clipboard's text (UTF-8 as the tool gave it): what the desktop's tool
+// gives when one is
 // there and answers in time, else the process copy (empty when nothing was
 // ever put or pasted).
 std::string GetClipboard();

@@ -12,12 +12,13 @@
 
 #include "platform/ansi_writer.h"
 #include "platform/console_testing.h"
-#include "platform/cp437.h"
+#include "platform/cell_width.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/renderer.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -138,30 +139,33 @@ void SetLinePen(Console& c, std::uint8_t attr, std::string& out) {
 
 void WriteLineText(Console& c, std::string_view text, std::uint8_t attr) {
   std::string out;
-  for (char ch : text) {
-    auto b = static_cast<std::uint8_t>(ch);
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t ch = NextCodePoint(text, pos);
     int column = c.Model.CursorX();
-    bool bell = c.Model.WriteChar(b, attr);
+    bool bell = c.Model.WriteChar(ch, attr);
+    Glyph glyph = GlyphOf(ch);
     if (!c.TerminalOutput) {
-      if (b == 10) {
+      if (ch == 10) {
         out += '\n';
         c.PipeLineOpen = false;
-      } else if (b != 7 && b != 8 && b != 13) {
-        AppendCp437Glyph(out, b);
+      } else if (ch != 7 && ch != 8 && ch != 13) {
+        AppendUtf8(out, glyph.Shown);
         c.PipeLineOpen = true;
       }
       continue;
     }
     if (bell) {
       out += '\a';
-    } else if (b == 8) {
+    } else if (ch == 8) {
       if (c.Model.CursorX() != column) out += '\b';
-    } else if (b == 10 || b == 13) {
+    } else if (ch == 10 || ch == 13) {
       SetLinePen(c, kDefaultAttr, out);
-      out += static_cast<char>(b);
+      out += static_cast<char>(ch);
     } else {
       SetLinePen(c, attr, out);
-      AppendCp437Glyph(out, b);
+      if (glyph.Marked) out += "\x1b[7m";
+      AppendUtf8(out, glyph.Shown);
+      if (glyph.Marked) out += "\x1b[27m";
     }
   }
   if (c.TerminalOutput) {
@@ -179,7 +183,7 @@ std::string LandingBelowScreen(const ConsoleModel& m) {
   for (int y = m.Height(); y >= 1 && last == 0; --y) {
     for (int x = 1; x <= m.Width(); ++x) {
       const Cell& cell = m.Screen().At(x, y);
-      bool blank = cell.Ch == ' ' || cell.Ch == 0 || cell.Ch == 0xFF;
+      bool blank = cell.Ch == ' ' || cell.Ch == 0 || cell.Ch == 0xA0;
       if (!blank || (cell.Attr & 0xF0) != 0) {
         last = y;
         break;
@@ -389,8 +393,8 @@ void WriteText(std::string_view text, std::uint8_t attr) {
     WriteLineText(c, text, attr);
     return;
   }
-  for (char ch : text) {
-    if (c.Model.WriteChar(static_cast<std::uint8_t>(ch), attr)) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (c.Model.WriteChar(NextCodePoint(text, pos), attr)) {
       FlushLocked(c, true);  // the bell, after what came before it
     } else {
       c.Dirty = true;

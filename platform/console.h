@@ -9,8 +9,8 @@
 // from any thread but the main one (the clock) is shown at once.
 //
 // Two phases. Line output: until the first call that draws full-screen,
-// WriteText output scrolls as ordinary console lines (CP437 shown as UTF-8,
-// attributes as colours) and goes out at once; the buffer follows along.
+// WriteText output scrolls as ordinary console lines (attributes as colours)
+// and goes out at once; the buffer follows along.
 // Full screen: the first other drawing call (anything but WriteText, Beep
 // and the reading calls) moves what the terminal showed into its scrollback
 // and from then on the terminal shows the buffer. No alternate screen: what
@@ -19,6 +19,11 @@
 // When standard output is not a terminal (a pipe in tests), no control
 // sequence is written at all: line output is its plain UTF-8 text with "\n"
 // line ends, the full screen is not shown, and the size is 80 x 25.
+//
+// Texts are UTF-8, one character per cell; a character that does not take
+// exactly one cell on the terminal, and a control character in a cell, is
+// shown as the marked placeholder of platform/cell_width.h (on line output
+// too), so nothing written to the screen can drive the terminal.
 //
 // Every service is atomic: one lock inside, never held while waiting for
 // keys. Coordinates are 1-based, column first.
@@ -76,14 +81,16 @@ int ConsoleHeight();
 
 // ---- Cells (absolute coordinates) ----
 
-// Writes Chars from (x, y) to the right, all in Attr, going on at the start
+// Writes the characters of Chars (UTF-8) from (x, y) to the right, one per
+// cell, all in Attr, going on at the start
 // of the next row past the right edge and stopping at the end of the screen;
 // nothing when (x, y) is off the screen. Moves neither the cursor nor the
 // text window.
 void WriteCells(int x, int y, std::string_view chars, std::uint8_t attr);
 // The cell at (x, y); character 0 and attribute 0 off the screen.
 Cell ReadCell(int x, int y);
-// Count characters from (x, y), wrapping like WriteCells; 0 off the screen.
+// Count characters from (x, y) as UTF-8, wrapping like WriteCells; 0 off
+// the screen. Written back with WriteCells it gives the same cells.
 std::string ReadChars(int x, int y, int count);
 // The cells of a rectangle, row by row; {0, 0} off the screen.
 std::vector<Cell> ReadRect(const Rect& r);

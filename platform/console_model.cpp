@@ -1,5 +1,7 @@
 #include "platform/console_model.h"
 
+#include "platform/utf8.h"
+
 namespace platform {
 
 CellBuffer::CellBuffer(int width, int height, Cell fill)
@@ -12,8 +14,8 @@ ConsoleModel::ConsoleModel(int width, int height)
 
 void ConsoleModel::WriteCells(int x, int y, std::string_view chars, std::uint8_t attr) {
   if (!screen_.Contains(x, y)) return;
-  for (char c : chars) {
-    screen_.At(x, y) = Cell{static_cast<std::uint8_t>(c), attr};
+  for (std::size_t pos = 0; pos < chars.size();) {
+    screen_.At(x, y) = Cell{NextCodePoint(chars, pos), attr};
     if (++x > Width()) {
       x = 1;
       if (++y > Height()) return;
@@ -28,15 +30,17 @@ Cell ConsoleModel::ReadCell(int x, int y) const {
 
 std::string ConsoleModel::ReadChars(int x, int y, int count) const {
   if (count <= 0) return {};
-  std::string out(static_cast<std::size_t>(count), '\0');
-  if (!screen_.Contains(x, y)) return out;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<char>(screen_.At(x, y).Ch);
+  std::string out;
+  out.reserve(static_cast<std::size_t>(count));
+  int i = 0;
+  for (; i < count && screen_.Contains(x, y); ++i) {
+    AppendUtf8(out, screen_.At(x, y).Ch);
     if (++x > Width()) {
       x = 1;
-      if (++y > Height()) break;  // the rest stays 0
+      ++y;
     }
   }
+  out.append(static_cast<std::size_t>(count - i), '\0');  // off the screen
   return out;
 }
 
@@ -79,7 +83,7 @@ bool ConsoleModel::MoveCursor(int column, int row) {
   return true;
 }
 
-bool ConsoleModel::WriteChar(std::uint8_t ch, std::uint8_t attr) {
+bool ConsoleModel::WriteChar(char32_t ch, std::uint8_t attr) {
   switch (ch) {
     case 7:
       return true;

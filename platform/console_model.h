@@ -16,10 +16,12 @@
 
 namespace platform {
 
-// One screen cell: a CP437 character and a PC attribute byte (bits 0-3
-// foreground, 4-6 background, 7 bright background).
+// One screen cell: a character (a Unicode code point, or the escape of a
+// byte that is not UTF-8, platform/utf8.h) and a PC attribute byte (bits 0-3
+// foreground, 4-6 background, 7 bright background). What the terminal shows
+// for it is in platform/cell_width.h.
 struct Cell {
-  std::uint8_t Ch = ' ';
+  char32_t Ch = ' ';
   std::uint8_t Attr = 0x07;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
@@ -70,16 +72,18 @@ class ConsoleModel {
   int Height() const { return screen_.Height(); }
 
   // --- Cell access (absolute coordinates) ---
-  // Writes the characters from (x, y) to the right, all with Attr; a run that
+  // Writes the characters of the UTF-8 text Chars, one per cell, from (x, y)
+  // to the right, all with Attr; a run that
   // passes the right edge goes on at the start of the next row, and stops at
   // the end of the screen. Nothing is written when (x, y) is off the screen.
   // Neither the cursor nor the text window changes.
   void WriteCells(int x, int y, std::string_view chars, std::uint8_t attr);
   // The cell at (x, y), or character 0 with attribute 0 off the screen.
   Cell ReadCell(int x, int y) const;
-  // Count characters from (x, y) onwards, wrapping like WriteCells; cells
-  // off the screen read as character 0. The result has length Count (0 when
-  // Count is negative).
+  // Count characters from (x, y) onwards as UTF-8, wrapping like WriteCells;
+  // cells off the screen read as character 0. The result has Count
+  // characters (none when Count is negative); writing it back with
+  // WriteCells gives the same cells.
   std::string ReadChars(int x, int y, int count) const;
   // The cells of the rectangle, row by row; cells off the screen read as
   // {0, 0}. Empty when X2 < X1 or Y2 < Y1.
@@ -107,7 +111,7 @@ class ConsoleModel {
   // column left (not past the first), 13 to the first column, 10 one row
   // down (scrolling at the bottom); 7 writes nothing and returns true (the
   // caller sounds the bell). Returns false for every other character.
-  bool WriteChar(std::uint8_t ch, std::uint8_t attr);
+  bool WriteChar(char32_t ch, std::uint8_t attr);
   // Blanks the text window in Attr; the cursor goes to its top left.
   void ClearWindow(std::uint8_t attr);
   // Moves the window's rows from the cursor row down by one (the bottom row

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -52,76 +54,9 @@ char32_t Cp437ToUnicode(std::uint8_t code) {
   return kHigh[code - 0x80];
 }
 
-int UnicodeToCp437(char32_t ch) {
-  if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
-  if (ch < 0xA0) return -1;
-  for (std::size_t i = 0; i < kHigh.size(); ++i) {
-    if (kHigh[i] == ch) return static_cast<int>(0x80 + i);
-  }
-  switch (ch) {
-    case 0x03B2: return 0xE1;  // Greek beta, drawn like sharp s
-    case 0x03BC: return 0xE6;  // Greek mu, the micro sign's twin
-    case 0x2126: return 0xEA;  // ohm sign
-    case 0x2208: return 0xEE;  // element of, drawn like epsilon
-    default: return -1;
-  }
-}
-
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
-
-void AppendCp437Glyph(std::string& out, std::uint8_t code) {
-  AppendUtf8(out, Cp437ToUnicode(code));
-}
-
-std::string Utf8ToCp437(std::string_view text) {
+std::string Cp437Text(std::string_view codes) {
   std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    int need;
-    char32_t cp;
-    char32_t min;
-    if (b >= 0xC2 && b <= 0xDF) { need = 1; cp = b & 0x1F; min = 0x80; }
-    else if (b >= 0xE0 && b <= 0xEF) { need = 2; cp = b & 0x0F; min = 0x800; }
-    else if (b >= 0xF0 && b <= 0xF4) { need = 3; cp = b & 0x07; min = 0x10000; }
-    else { ++i; continue; }  // not a lead byte
-    std::size_t j = i + 1;
-    int got = 0;
-    while (got < need && j < text.size()) {
-      auto c = static_cast<unsigned char>(text[j]);
-      if ((c & 0xC0) != 0x80) break;
-      cp = (cp << 6) | (c & 0x3F);
-      ++j;
-      ++got;
-    }
-    i = j;
-    if (got < need) continue;  // cut short: drop what was read
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
-    int code = UnicodeToCp437(cp);
-    if (code >= 0) out += static_cast<char>(code);
-  }
+  for (char c : codes) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
   return out;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -16,9 +16,9 @@ void Put(std::vector<KeyEvent>& out, std::optional<KeyEvent> key) {
   if (key) out.push_back(std::move(*key));
 }
 
-KeyEvent Byte(std::uint8_t code) {
+KeyEvent Character(char32_t ch) {
   KeyEvent e;
-  e.Code = code;
+  e.Char = ch;
   return e;
 }
 
@@ -110,7 +110,7 @@ std::optional<KeyEvent> CodeKey(int code, Modifiers m) {
     default: break;
   }
   // kitty's keypad keys (reported apart from the main keys).
-  if (code >= 57399 && code <= 57408) return PcKey(Key::Char, m, static_cast<std::uint8_t>('0' + code - 57399));
+  if (code >= 57399 && code <= 57408) return PcKey(Key::Char, m, static_cast<char32_t>('0' + code - 57399));
   switch (code) {
     case 57409: return PcKey(Key::Char, m, '.');
     case 57410: return PcKey(Key::Char, m, '/');
@@ -132,14 +132,11 @@ std::optional<KeyEvent> CodeKey(int code, Modifiers m) {
     case 57426: return PcKey(Key::Delete, m);
     default: break;
   }
-  if (code >= 0x20 && code < 0x7F) return PcKey(Key::Char, m, static_cast<std::uint8_t>(code));
+  if (code >= 0x20 && code < 0x7F) return PcKey(Key::Char, m, static_cast<char32_t>(code));
   if (code < 0xA0 || (code >= 0xD800 && code <= 0xDFFF) || (code >= 57344 && code <= 63743)) {
     return std::nullopt;  // controls, surrogates, kitty's other functional keys
   }
-  if (m.Ctrl || m.Alt) return std::nullopt;
-  int cp437 = UnicodeToCp437(static_cast<char32_t>(code));
-  if (cp437 < 0) return std::nullopt;
-  return PcKey(Key::Char, m, static_cast<std::uint8_t>(cp437));
+  return PcKey(Key::Char, m, static_cast<char32_t>(code));  // none with Ctrl or Alt
 }
 
 std::optional<KeyEvent> LetterKey(std::uint8_t final, Modifiers m) {
@@ -190,9 +187,9 @@ void KeyDecoder::Ground(std::uint8_t b, std::vector<KeyEvent>& out) {
   } else if (b == 0x00) {
     // Ctrl-Space and Ctrl-@: a 0 would start an extended key. Dropped.
   } else if (b == 0x7F) {
-    out.push_back(Byte(8));  // Backspace
+    out.push_back(Character(8));  // Backspace
   } else if (b < 0x80) {
-    out.push_back(Byte(b));  // characters and control keys as they are
+    out.push_back(Character(b));  // characters and control keys as they are
   } else {
     StartUtf8(b, false);
   }
@@ -214,7 +211,7 @@ void KeyDecoder::Escape(std::uint8_t b, std::vector<KeyEvent>& out) {
     ss3Mod_ = 0;
     ss3Digits_ = 0;
   } else if (b == kEsc) {
-    out.push_back(Byte(27));  // Esc, and another sequence may follow
+    out.push_back(Character(27));  // Esc, and another sequence may follow
     state_ = State::Escape;
   } else if (b == 0x7F || b == 0x08) {
     Put(out, PcKey(Key::Backspace, alt));
@@ -354,9 +351,9 @@ void KeyDecoder::DispatchSs3(std::uint8_t final, std::vector<KeyEvent>& out) {
     m.Ctrl = true;
     Put(out, PcKey(kArrows[final - 'a'], m));
   } else if (final >= 'p' && final <= 'y') {  // keypad digits in application mode
-    Put(out, PcKey(Key::Char, m, static_cast<std::uint8_t>('0' + final - 'p')));
+    Put(out, PcKey(Key::Char, m, static_cast<char32_t>('0' + final - 'p')));
   } else if (final >= 'j' && final <= 'o') {  // keypad * + , - . /
-    Put(out, PcKey(Key::Char, m, static_cast<std::uint8_t>("*+,-./"[final - 'j'])));
+    Put(out, PcKey(Key::Char, m, static_cast<char32_t>("*+,-./"[final - 'j'])));
   } else if (final == 'X') {
     Put(out, PcKey(Key::Char, m, '='));
   } else {
@@ -365,17 +362,13 @@ void KeyDecoder::DispatchSs3(std::uint8_t final, std::vector<KeyEvent>& out) {
 }
 
 void KeyDecoder::StartUtf8(std::uint8_t lead, bool drop) {
+  Utf8Lead decoded;
+  if (!DecodeLead(lead, decoded)) return;  // not a lead byte: dropped
   state_ = State::Utf8;
   utfDrop_ = drop;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    utfNeed_ = 1; utfValue_ = lead & 0x1F; utfMin_ = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    utfNeed_ = 2; utfValue_ = lead & 0x0F; utfMin_ = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    utfNeed_ = 3; utfValue_ = lead & 0x07; utfMin_ = 0x10000;
-  } else {
-    state_ = State::Ground;  // not a lead byte: dropped
-  }
+  utfNeed_ = decoded.Continuations;
+  utfValue_ = decoded.Bits;
+  utfMin_ = decoded.Smallest;
 }
 
 void KeyDecoder::Utf8(std::uint8_t b, std::vector<KeyEvent>& out) {
@@ -387,12 +380,9 @@ void KeyDecoder::Utf8(std::uint8_t b, std::vector<KeyEvent>& out) {
   utfValue_ = (utfValue_ << 6) | (b & 0x3F);
   if (--utfNeed_ > 0) return;
   state_ = State::Ground;
-  if (utfDrop_ || utfValue_ < utfMin_ || utfValue_ > 0x10FFFF ||
-      (utfValue_ >= 0xD800 && utfValue_ <= 0xDFFF)) {
-    return;
-  }
-  int code = UnicodeToCp437(utfValue_);
-  if (code >= 0) out.push_back(Byte(static_cast<std::uint8_t>(code)));
+  if (utfDrop_ || utfValue_ < utfMin_ || !IsScalarValue(utfValue_)) return;
+  if (utfValue_ < 0xA0) return;  // a C1 control: no key
+  out.push_back(Character(utfValue_));
 }
 
 void KeyDecoder::Paste(std::uint8_t b, std::vector<KeyEvent>& out) {
@@ -409,8 +399,8 @@ void KeyDecoder::EndPaste(std::vector<KeyEvent>& out) {
   std::size_t length = std::min(pasteBytes_ - markerMatched_, kMaxPaste);
   paste_.resize(std::min(length, paste_.size()));
   KeyEvent e;
-  e.Code = 0;
-  e.Ext = 0x52;  // Ins, with Shift: the line editor pastes
+  e.Char = 0;
+  e.Ext = keys::Ins;  // with Shift: the line editor pastes
   e.Shift = true;
   e.Paste = true;
   e.Text = std::move(paste_);
@@ -424,7 +414,7 @@ void KeyDecoder::EndPaste(std::vector<KeyEvent>& out) {
 void KeyDecoder::Settle(std::vector<KeyEvent>& out) {
   switch (state_) {
     case State::Escape:
-      out.push_back(Byte(27));
+      out.push_back(Character(27));
       break;
     case State::Ss3:
       if (ss3Digits_ == 0) {  // ESC O alone: Alt-O

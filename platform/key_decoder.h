@@ -4,13 +4,14 @@
 // keyboard protocol's first level (CSI code ; modifiers u), xterm's
 // modifyOtherKeys (CSI 27 ; modifiers ; code ~), rxvt and the Linux console:
 // cursor and editing keys in CSI and SS3 form, function keys, Alt as an ESC
-// prefix, UTF-8 characters (mapped to CP437), and bracketed paste.
+// prefix, UTF-8 characters (delivered as their code points), and bracketed
+// paste.
 //
 // Bytes in, keys out, no I/O: the caller feeds what it read and, when an
 // incomplete sequence has waited long enough (a lone ESC is the Esc key),
 // calls Settle. Sequences are bounded; unknown sequences, parameters out of
-// range and characters without a CP437 code are dropped whole, never passed
-// on as stray characters.
+// range, malformed UTF-8 and C1 controls are dropped whole, never passed on
+// as stray characters.
 #pragma once
 
 #include <cstddef>

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 
 namespace platform {
@@ -23,8 +22,6 @@ struct Keyboard {
   KeyDecoder Decoder;
   std::deque<KeyEvent> Queue;
   Clock::time_point LastByte;
-  bool ExtPending = false;
-  std::uint8_t Ext = 0;
   bool Shift = false;
   bool WasPaste = false;  // the key delivered last came from a bracketed paste
   std::string Pasted;
@@ -76,17 +73,13 @@ void SettleIfDue(Keyboard& k) {
   Take(k, keys);
 }
 
-std::uint8_t Deliver(Keyboard& k) {
+KeyEvent Deliver(Keyboard& k) {
   KeyEvent e = std::move(k.Queue.front());
   k.Queue.pop_front();
   k.Shift = e.Shift;
   k.WasPaste = e.Paste;
-  if (e.Paste) k.Pasted = Utf8ToCp437(e.Text);
-  if (e.Code == 0) {
-    k.ExtPending = true;
-    k.Ext = e.Ext;
-  }
-  return e.Code;
+  if (e.Paste) k.Pasted = e.Text;
+  return e;
 }
 
 }  // namespace
@@ -97,12 +90,8 @@ void AttachKeyboard(int fd) {
   k.Fd = fd;
 }
 
-std::uint8_t GetKey() {
+KeyEvent GetKey() {
   Keyboard& k = K();
-  if (k.ExtPending) {
-    k.ExtPending = false;
-    return k.Ext;
-  }
   for (;;) {
     FlushConsole();  // also repaints after the program was continued
     if (!k.Queue.empty()) return Deliver(k);
@@ -119,7 +108,6 @@ std::uint8_t GetKey() {
 
 bool KeyAvailable() {
   Keyboard& k = K();
-  if (k.ExtPending) return true;
   FlushConsole();
   // Read everything that is there (a long paste comes in several reads).
   for (int i = 0; i < 256 && ReadInput(k, 0); ++i) {
@@ -130,7 +118,7 @@ bool KeyAvailable() {
 
 bool InputEnded() {
   Keyboard& k = K();
-  return k.Eof && k.Queue.empty() && !k.ExtPending;
+  return k.Eof && k.Queue.empty();
 }
 
 bool ShiftPressed() { return K().Shift; }

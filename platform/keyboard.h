@@ -1,5 +1,5 @@
-// Key input in the PC key-code scheme: one byte at a time, a character code
-// or, for keys without a character, 0 followed by the extended code.
+// Key input: one key at a time, a typed character as its Unicode code point
+// or a key without a character as its PC extended code (platform/pc_keys.h).
 //
 // Keys come from standard input: the terminal's sequences are decoded by
 // platform/key_decoder.h. Only the main thread reads keys. Waiting for a key
@@ -9,35 +9,35 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pc_keys.h"
+
 namespace platform {
 
-// Waits until a key is there and returns its next byte; after the 0 of an
-// extended key, the next call returns the extended code at once. When
-// standard input ends (a closed pipe, a hung-up terminal) with no key left,
-// the program ends through ExitProgram(1) instead of waiting forever.
-std::uint8_t GetKey();
+// Waits until a key is there and returns it. When standard input ends (a
+// closed pipe, a hung-up terminal) with no key left, the program ends
+// through ExitProgram(1) instead of waiting forever.
+KeyEvent GetKey();
 
-// True when GetKey would return at once, also between the two bytes of an
-// extended key. Never waits (a lone ESC becomes the Esc key some tens of
-// milliseconds after it came).
+// True when GetKey would return at once. Never waits (a lone ESC becomes
+// the Esc key some tens of milliseconds after it came).
 bool KeyAvailable();
 
 // Input has ended (a closed pipe, a terminal gone away) and every key that
 // came before the end has been read: no key will ever be available again.
 bool InputEnded();
 
-// Whether Shift was held with the key whose bytes GetKey returned last, as
+// Whether Shift was held with the key GetKey returned last, as
 // the terminal reported it in the key's sequence (Shift-Ins, Shift with the
 // cursor keys and function keys). A bracketed paste counts as Shift-Ins.
 bool ShiftPressed();
 
-// The text of the last bracketed paste, in CP437 (characters the code page
-// lacks are dropped; line breaks and tabs stay as they are), at most 64 KiB;
-// set when GetKey delivers the paste's Shift-Ins. Empty before any paste.
+// The text of the last bracketed paste, UTF-8 as the terminal sent it (line
+// breaks, tabs and any other bytes as they came), at most 64 KiB; set when
+// GetKey delivers the paste's Shift-Ins. Empty before any paste.
 std::string PastedText();
 
-// Whether the key whose bytes GetKey returned last was a bracketed paste
-// (delivered as Shift-Ins, its text in PastedText).
+// Whether the key GetKey returned last was a bracketed paste (delivered as
+// Shift-Ins, its text in PastedText).
 bool LastKeyWasPaste();
 
 // Used by StartConsole (and the test hook): keys are read from Fd from now

@@ -1,18 +1,20 @@
 #include "platform/pc_keys.h"
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
-KeyEvent Character(std::uint8_t code, bool shift) {
+KeyEvent Character(char32_t ch, bool shift) {
   KeyEvent e;
-  e.Code = code;
+  e.Char = ch;
   e.Shift = shift;
   return e;
 }
 
 KeyEvent Extended(std::uint8_t ext, bool shift) {
   KeyEvent e;
-  e.Code = 0;
+  e.Char = 0;
   e.Ext = ext;
   e.Shift = shift;
   return e;
@@ -58,11 +60,11 @@ std::optional<KeyEvent> FunctionKey(int n, Modifiers m) {
   return Extended(plain, false);
 }
 
-std::optional<KeyEvent> CharKey(std::uint8_t ch, Modifiers m) {
+std::optional<KeyEvent> CharKey(char32_t ch, Modifiers m) {
   bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
   if (m.Ctrl && m.Alt) return std::nullopt;
   if (m.Ctrl) {
-    if (letter) return Character(static_cast<std::uint8_t>(ch & 0x1F), m.Shift);
+    if (letter) return Character(ch & 0x1F, m.Shift);
     switch (ch) {
       case '[': return Character(27, m.Shift);
       case '\\': return Character(28, m.Shift);
@@ -80,14 +82,15 @@ std::optional<KeyEvent> CharKey(std::uint8_t ch, Modifiers m) {
     if (ch == '=') return Extended(0x83, m.Shift);
     return std::nullopt;
   }
-  if (ch < 0x20) return std::nullopt;
-  if (m.Shift && ch >= 'a' && ch <= 'z') ch = static_cast<std::uint8_t>(ch - 0x20);
+  if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) return std::nullopt;
+  if (!IsScalarValue(ch)) return std::nullopt;
+  if (m.Shift) ch = UpperCase(ch);
   return Character(ch, m.Shift);
 }
 
 }  // namespace
 
-std::optional<KeyEvent> PcKey(Key key, Modifiers m, std::uint8_t ch) {
+std::optional<KeyEvent> PcKey(Key key, Modifiers m, char32_t ch) {
   switch (key) {
     case Key::Char:
       return CharKey(ch, m);

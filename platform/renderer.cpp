@@ -1,13 +1,13 @@
 #include "platform/renderer.h"
 
-#include "platform/cp437.h"
+#include "platform/cell_width.h"
 
 namespace platform {
 namespace {
 
-int GlyphBytes(std::uint8_t ch) {
-  char32_t u = Cp437ToUnicode(ch);
-  return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+int GlyphBytes(char32_t ch) {
+  char32_t u = GlyphOf(ch).Shown;
+  return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
 }
 
 }  // namespace
@@ -44,7 +44,8 @@ void Renderer::BridgeGap(const CellBuffer& screen, int x, int y, std::string& ou
   }
   if (from == x) return;
   for (int cx = from; cx < x; ++cx) {
-    if (!Same(screen, cx, y) || !writer_.PenIs(screen.At(cx, y).Attr)) return;
+    const Cell& c = screen.At(cx, y);
+    if (!Same(screen, cx, y) || !writer_.PenIs(c.Attr, GlyphOf(c.Ch).Marked)) return;
     cost += GlyphBytes(screen.At(cx, y).Ch);
   }
   if (cost >= writer_.MoveCost(x, y)) return;
@@ -64,7 +65,7 @@ void Renderer::Render(const CellBuffer& screen, const CursorView& cursor, std::s
       const Cell& c = screen.At(x, y);
       BridgeGap(screen, x, y, out);
       writer_.MoveTo(out, x, y);
-      writer_.SetAttr(out, c.Attr);
+      writer_.SetAttr(out, c.Attr, GlyphOf(c.Ch).Marked);
       writer_.PutGlyph(out, c.Ch);
       shown_.At(x, y) = c;
       known_[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width_) +

@@ -5,10 +5,16 @@
 // back what lay beneath when they close; text is written with a colour
 // attribute at a position, read back from the screen, coloured and filled
 // by area; the cursor has a position inside the text window, a shape and a
-// visibility. Keys arrive one byte at a time in the PC scheme (a character
-// code, or 0 and an extended code).
+// visibility. Keys arrive one at a time: a typed character as its Unicode
+// code point, a key without a character as its PC extended code
+// (platform/pc_keys.h).
 //
-// Texts are strings of code page 437 bytes. Coordinates are 1-based, column
+// Texts are UTF-8, taken and returned. Every character takes one cell; a
+// character that the terminal would not show in exactly one cell (combining
+// marks, East Asian wide characters, controls, bytes that are not UTF-8) is
+// kept in its cell as it is and drawn as a marked placeholder
+// (platform/cell_width.h). Lengths and widths count characters, which are
+// cells. Coordinates are 1-based, column
 // first: absolute ones count from the screen's top left cell, window-
 // relative ones from the top left cell of the current text window. An
 // attribute is the PC colour byte (bits 0-3 foreground, 4-6 background,
@@ -68,8 +74,8 @@ void WriteCentered(int y, std::string_view text, std::uint8_t attr);
 // place too) is drawn in CurrentAttr. "Y^es" shows Yes with the Y in
 // HighAttr.
 void WriteHotkey(int x, int y, std::string_view text, std::uint8_t highAttr);
-// Count characters of the screen from window-relative (X, Y); always of
-// length Count (0 gives the empty text; cells off the screen read as 0).
+// Count characters of the screen from window-relative (X, Y); always Count
+// characters (0 gives the empty text; cells off the screen read as 0).
 std::string ScreenText(int x, int y, int count);
 // Gives Count cells from window-relative (X, Y) the attribute Attr and keeps
 // their characters. Attr 0: the first cell's attribute xor 0x7F (foreground
@@ -77,9 +83,17 @@ std::string ScreenText(int x, int y, int count);
 void ColorCells(int x, int y, int count, std::uint8_t attr);
 // Fills the window-relative rectangle with Ch in Attr, row by row from Y2 up
 // to Y1.
-void FillArea(int x1, int y1, int x2, int y2, std::uint8_t attr, char ch);
+void FillArea(int x1, int y1, int x2, int y2, std::uint8_t attr, char32_t ch);
 // Count copies of Ch (empty for Count <= 0).
-std::string RepeatChar(char ch, int count);
+std::string RepeatChar(char32_t ch, int count);
+
+// The number of cells Text takes: its characters.
+int TextCells(std::string_view text);
+// What shows of Text in Cells cells: the text itself when it fits, else its
+// first Cells - 1 characters and the mark kCutMark in the last cell.
+std::string FitText(std::string_view text, int cells);
+// Marks where a text shown in a limited space goes on beyond it.
+inline constexpr std::string_view kCutMark = "\u2026";  // HORIZONTAL ELLIPSIS
 
 // ---- Frames and windows ----
 
@@ -134,7 +148,7 @@ using platform::CursorRow;
 // Character 8 moves one column left (not past the first), 13 to the first
 // column, 10 one row down (scrolling at the bottom), 7 beeps.
 void WriteText(std::string_view text);
-void WriteText(char ch);
+void WriteText(char32_t ch);
 // Blanks the text window in CurrentAttr; the cursor goes to its top left.
 void ClearWindow();
 // Moves the rows from the cursor row down by one (the bottom row is lost)
@@ -159,8 +173,11 @@ void HideCursor();
 // it is visible.
 void ShowCursor();
 
-// ---- Keys (see platform/keyboard.h) ----
+// ---- Keys (see platform/keyboard.h and platform/pc_keys.h) ----
 
+using platform::KeyEvent;
+using platform::UpperCase;
+namespace keys = platform::keys;
 using platform::GetKey;
 using platform::KeyAvailable;
 using platform::ShiftPressed;

@@ -1,4 +1,8 @@
 // Cell output and read-back, cursor-based output in CurrentAttr.
+#include <algorithm>
+#include <vector>
+
+#include "platform/utf8.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
 
@@ -34,21 +38,25 @@ void WriteAt(int x, int y, std::string_view text, std::uint8_t attr) {
 void WriteCentered(int y, std::string_view text, std::uint8_t attr) {
   Rect r = platform::TextWindow();
   int w = r.X2 - r.X1 + 1;
-  if (static_cast<int>(text.size()) >= w - 1) {
+  std::u32string chars = platform::DecodeUtf8(text);
+  if (static_cast<int>(chars.size()) >= w - 1) {
     std::size_t keep = w > 2 ? static_cast<std::size_t>(w - 2) : 0;
-    text = text.substr(text.size() - keep);
+    chars.erase(0, chars.size() - keep);
   }
-  int length = static_cast<int>(text.size());
-  WriteAt((w - 1) / 2 + 1 - length / 2, y, text, attr);
+  int length = static_cast<int>(chars.size());
+  WriteAt((w - 1) / 2 + 1 - length / 2, y, platform::EncodeUtf8(chars), attr);
 }
 
 void WriteHotkey(int x, int y, std::string_view text, std::uint8_t highAttr) {
   Rect w = platform::TextWindow();
   int column = x;
-  for (std::size_t i = 0; i < text.size(); ++i, ++column) {
-    bool high = i + 1 < text.size() && text[i + 1] == '^';
-    platform::WriteCells(w.X1 + column - 1, w.Y1 + y - 1, text.substr(i, 1), high ? highAttr : CurrentAttr);
-    if (high) ++i;  // the "^" is not drawn
+  for (std::size_t pos = 0; pos < text.size(); ++column) {
+    std::size_t start = pos;
+    platform::NextCodePoint(text, pos);
+    std::string_view ch = text.substr(start, pos - start);
+    bool high = pos < text.size() && text[pos] == '^';
+    platform::WriteCells(w.X1 + column - 1, w.Y1 + y - 1, ch, high ? highAttr : CurrentAttr);
+    if (high) ++pos;  // the "^" is not drawn
   }
 }
 
@@ -58,26 +66,50 @@ std::string ScreenText(int x, int y, int count) {
 }
 
 void ColorCells(int x, int y, int count, std::uint8_t attr) {
-  if (count <= 0) return;
   int ax = AbsX(x), ay = AbsY(y);
   if (attr == 0) attr = static_cast<std::uint8_t>(platform::ReadCell(ax, ay).Attr ^ 0x7F);
-  platform::WriteCells(ax, ay, platform::ReadChars(ax, ay, count), attr);
+  // Cell by cell, row by row: the characters stay exactly as they are.
+  while (count > 0 && ax >= 1 && ax <= ScreenWidth && ay >= 1 && ay <= ScreenHeight) {
+    int n = std::min(count, ScreenWidth - ax + 1);
+    Rect row{ax, ay, ax + n - 1, ay};
+    std::vector<platform::Cell> cells = platform::ReadRect(row);
+    for (platform::Cell& c : cells) c.Attr = attr;
+    platform::WriteRect(row, cells);
+    count -= n;
+    ax = 1;
+    ++ay;
+  }
 }
 
-void FillArea(int x1, int y1, int x2, int y2, std::uint8_t attr, char ch) {
+void FillArea(int x1, int y1, int x2, int y2, std::uint8_t attr, char32_t ch) {
   std::string row = RepeatChar(ch, x2 - x1 + 1);
   if (row.empty()) return;
   for (int y = y2; y >= y1; --y) WriteAt(x1, y, row, attr);
 }
 
-std::string RepeatChar(char ch, int count) {
-  if (count <= 0) return {};
-  return std::string(static_cast<std::size_t>(count), ch);
+std::string RepeatChar(char32_t ch, int count) {
+  std::string one;
+  platform::AppendUtf8(one, ch);
+  std::string out;
+  for (int i = 0; i < count; ++i) out += one;
+  return out;
+}
+
+int TextCells(std::string_view text) { return static_cast<int>(platform::CharacterCount(text)); }
+
+std::string FitText(std::string_view text, int cells) {
+  if (cells <= 0) return {};
+  if (TextCells(text) <= cells) return std::string(text);
+  return platform::FirstCharacters(text, static_cast<std::size_t>(cells - 1)) + std::string(kCutMark);
 }
 
 void WriteText(std::string_view text) { platform::WriteText(text, CurrentAttr); }
 
-void WriteText(char ch) { platform::WriteText(std::string_view(&ch, 1), CurrentAttr); }
+void WriteText(char32_t ch) {
+  std::string text;
+  platform::AppendUtf8(text, ch);
+  platform::WriteText(text, CurrentAttr);
+}
 
 void ClearWindow() { platform::ClearWindow(CurrentAttr); }
 

@@ -2,6 +2,7 @@
 // window and its shadow covered.
 #include <vector>
 
+#include "platform/cp437.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
 
@@ -28,8 +29,8 @@ WindowStack& Stack() {
 
 Rect Covered(const Rect& window) { return Rect{window.X1, window.Y1, window.X2 + 1, window.Y2 + 1}; }
 
-// Frame characters: top left, top right, bottom left, bottom right,
-// horizontal, vertical.
+// Frame characters (code page 437): top left, top right, bottom left,
+// bottom right, horizontal, vertical.
 constexpr char kFrames[4][6] = {
     {'\xDA', '\xBF', '\xC0', '\xD9', '\xC4', '\xB3'},
     {'\xD6', '\xB7', '\xD3', '\xBD', '\xC4', '\xBA'},
@@ -37,7 +38,8 @@ constexpr char kFrames[4][6] = {
     {'\xD5', '\xB8', '\xD4', '\xBE', '\xCD', '\xB3'},
 };
 
-// Greys a cell of the shadow: its character stays, its attribute is 0x07.
+// Greys cells of the shadow: their characters stay, their attribute is
+// 0x07. Precondition: the whole screen is the text window.
 void Shade(int x, int y, int count) {
   // Keep to the row: a shadow never wraps onto the next one.
   if (y < 1 || y > ScreenHeight || x > ScreenWidth) return;
@@ -47,7 +49,7 @@ void Shade(int x, int y, int count) {
   }
   if (x + count - 1 > ScreenWidth) count = ScreenWidth - x + 1;
   if (count <= 0) return;
-  platform::WriteCells(x, y, platform::ReadChars(x, y, count), 0x07);
+  ColorCells(x, y, count, 0x07);
 }
 
 }  // namespace
@@ -59,17 +61,18 @@ void ClearWindowStack() {
 
 void DrawFrame(int style, int x1, int y1, int x2, int y2) {
   if (style < 1 || style > 4) return;
-  const char* f = kFrames[style - 1];
-  std::string horizontal = RepeatChar(f[4], x2 - x1 - 1);
+  auto glyph = [&](int i) { return platform::Cp437Text(std::string_view(&kFrames[style - 1][i], 1)); };
+  std::string horizontal = RepeatChar(platform::Cp437ToUnicode(static_cast<std::uint8_t>(kFrames[style - 1][4])),
+                                      x2 - x1 - 1);
   WriteAbsolute(x1 + 1, y1, horizontal, CurrentAttr);
   WriteAbsolute(x1 + 1, y2, horizontal, CurrentAttr);
-  std::string_view vertical(&f[5], 1);
+  std::string vertical = glyph(5);
   for (int y = y1 + 1; y <= y2 - 1; ++y) WriteAbsolute(x1, y, vertical, CurrentAttr);
   for (int y = y1 + 1; y <= y2 - 1; ++y) WriteAbsolute(x2, y, vertical, CurrentAttr);
-  WriteAbsolute(x1, y1, std::string_view(&f[0], 1), CurrentAttr);
-  WriteAbsolute(x2, y1, std::string_view(&f[1], 1), CurrentAttr);
-  WriteAbsolute(x1, y2, std::string_view(&f[2], 1), CurrentAttr);
-  WriteAbsolute(x2, y2, std::string_view(&f[3], 1), CurrentAttr);
+  WriteAbsolute(x1, y1, glyph(0), CurrentAttr);
+  WriteAbsolute(x2, y1, glyph(1), CurrentAttr);
+  WriteAbsolute(x1, y2, glyph(2), CurrentAttr);
+  WriteAbsolute(x2, y2, glyph(3), CurrentAttr);
 }
 
 void SaveArea(int x1, int y1, int x2, int y2) {
@@ -87,7 +90,7 @@ void OpenWindow(int x1, int y1, int x2, int y2, std::uint8_t attr, std::string_v
   CurrentAttr = attr;
   DrawFrame(kDoubleFrame, x1, y1, x2, y2);
   if (!title.empty()) {
-    WriteAt(x1 + (x2 - x1) / 2 - static_cast<int>(title.size()) / 2, y1, title, attr);
+    WriteAt(x1 + (x2 - x1) / 2 - TextCells(title) / 2, y1, title, attr);
   }
   CurrentAttr = 0x07;
   Shade(x1 + 1, y2 + 1, x2 - x1 + 1);

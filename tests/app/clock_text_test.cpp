@@ -24,7 +24,7 @@ std::tm MakeTime(int year, int month, int day, int hour, int minute, int second)
   return t;
 }
 
-const std::string kDot(1, app::kClockBlink);
+const std::string kDot(app::kClockBlink);
 
 TEST(ClockText, WednesdayAtFivePastNineBlinksOnOddSeconds) {
   std::tm t = MakeTime(2001, 4, 4, 9, 5, 0);  // a Wednesday

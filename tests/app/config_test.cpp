@@ -1,6 +1,7 @@
 // The configuration file's lines: what each one sets, and how the file is cut
 // into lines.
 #include "app/config.h"
+#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,26 @@ TEST(ConfigFile, OnlyTheFirst255CharactersOfALineCount) {
   EXPECT_EQ(c.Host, std::string(248, 'h'));
   EXPECT_EQ(ApplyConfigLine(c, lines[1], cleaned, upper), R::Applied);
   EXPECT_EQ(c.User, "u");
+}
+
+// The file is UTF-8: a line keeps its first 255 characters, not bytes, and
+// values keep their characters (and any byte that is not UTF-8) as written.
+TEST(ConfigFile, Utf8LinesAndValues) {
+  std::string longLine = "MYHOST ";
+  for (int i = 0; i < 300; ++i) longLine += "\xc3\xa9";
+  auto lines = SplitConfigLines(longLine + "\nMYPASSWORD p\xc3\xa4ssw\xc3\xb6rd ; \xc2\xbb" "comment\xc2\xab\r\nMYUSER m\xfcller\n");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(platform::CharacterCount(lines[0]), 255u);
+  EXPECT_EQ(lines[0].size(), 7u + 248u * 2u) << "never a character cut in two";
+  AppConfig c;
+  std::string cleaned, upper;
+  EXPECT_EQ(ApplyConfigLine(c, lines[1], cleaned, upper), R::Applied);
+  EXPECT_EQ(c.Password, "p\xc3\xa4ssw\xc3\xb6rd");
+  EXPECT_EQ(ApplyConfigLine(c, lines[2], cleaned, upper), R::Applied);
+  EXPECT_EQ(c.User, "m\xfcller");
+  EXPECT_EQ(ApplyConfigLine(c, "myhost h\xc3\xb6st", cleaned, upper), R::Applied);
+  EXPECT_EQ(c.Host, "h\xc3\xb6st");
+  EXPECT_EQ(upper, "MYHOST H\xc3\xb6ST") << "only a to z are upper-cased";
 }
 
 TEST(ConfigFile, DefaultsWhenNothingIsSet) {

@@ -55,8 +55,8 @@ TEST_F(DeleteUserTest, OwnAccountIsRefusedWithoutAWindowOrAStatement) {
   ASSERT_EQ(snapshots_.size(), 1u);
   const auto& shot = snapshots_[0];
   // ErrorBox: width 42 for the 39 characters, centred, title "[Error]".
-  EXPECT_EQ(TextAt(shot, 19, 10, 1), "\xC9");
-  EXPECT_EQ(TextAt(shot, 61, 10, 1), "\xBB");
+  EXPECT_EQ(TextAt(shot, 19, 10, 1), "\u2554");
+  EXPECT_EQ(TextAt(shot, 61, 10, 1), "\u2557");
   EXPECT_EQ(TextAt(shot, 37, 10, 7), "[Error]");
   EXPECT_EQ(TextAt(shot, 21, 11, 39), "You should not delete your root account");
   EXPECT_TRUE(StatementsSinceMark().empty());
@@ -124,8 +124,8 @@ TEST_F(DeleteUserTest, ConfirmationWindowLayoutAndColours) {
   ASSERT_EQ(snapshots_.size(), 1u);
   const auto& shot = snapshots_[0];
   // Width 68, height 5, centred: frame (6, 10)-(74, 15), interior from (7, 11).
-  EXPECT_EQ(TextAt(shot, 6, 10, 1), "\xC9");
-  EXPECT_EQ(TextAt(shot, 74, 15, 1), "\xBC");
+  EXPECT_EQ(TextAt(shot, 6, 10, 1), "\u2554");
+  EXPECT_EQ(TextAt(shot, 74, 15, 1), "\u255D");
   EXPECT_EQ(TextAt(shot, 34, 10, 13), "[delete user]");
   EXPECT_EQ(TextAt(shot, 8, 11, 9), "User: ann");
   EXPECT_EQ(TextAt(shot, 8, 12, 16), "Host: db.example");
@@ -138,6 +138,23 @@ TEST_F(DeleteUserTest, ConfirmationWindowLayoutAndColours) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(CellAt(shot, 37 + i, 14).Attr, attrs[i]) << i;
   EXPECT_EQ(ScreenCells(), before);  // the window gave the screen back
   EXPECT_EQ(screen::WindowDepth(), 0);
+}
+
+// Names longer than the window are cut where the interior ends, with a
+// mark; the frame stays whole.
+TEST_F(DeleteUserTest, LongNamesAreCutWithAMark) {
+  const std::string user(70, 'u');
+  const std::string host = "h\xc3\xa9" + std::string(77, 'h');
+  FillTable({Record(host, user)});
+  TypeScript({{kConfirm, kEsc}});
+  EXPECT_FALSE(DeleteUser(1));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  const auto& shot = snapshots_[0];
+  EXPECT_EQ(TextAt(shot, 8, 11, 66), "User: " + user.substr(0, 59) + "\u2026");
+  EXPECT_EQ(TextAt(shot, 8, 12, 66), "Host: h\xc3\xa9" + std::string(57, 'h') + "\u2026");
+  EXPECT_EQ(TextAt(shot, 74, 11, 1), "\u2551");
+  EXPECT_EQ(TextAt(shot, 74, 12, 1), "\u2551");
 }
 
 TEST_F(DeleteUserTest, Keys) {

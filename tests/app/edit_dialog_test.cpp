@@ -18,8 +18,8 @@ using testsupport::RunSql;
 // The last text the dialog draws before it waits for keys.
 const char* const kDrawn = "Default user";
 const char* const kPressAnyKey = "Press any key";
-const std::string kDuplicate = "This \xAFHost\xAE and \xAFUser\xAE already exists";
-const std::string kMissing = "Please enter \xAFHost\xAE and \xAFUser\xAE";
+const std::string kDuplicate = "This \u00BBHost\u00AB and \u00BBUser\u00AB already exists";
+const std::string kMissing = "Please enter \u00BBHost\u00AB and \u00BBUser\u00AB";
 
 // A 41-character password hash as current servers store it.
 const std::string kLongHash = "*0123456789ABCDEF0123456789ABCDEF01234567";
@@ -81,10 +81,10 @@ TEST_F(EditDialog, LayoutAndColoursOfAnExistingUser) {
   const auto& shot = snapshots_[0];
   // Width 68, height 12 on 80 x 25: the frame from (6, 6) to (74, 18), the
   // interior from (7, 7); no title.
-  EXPECT_EQ(TextAt(shot, 6, 6, 3), "\xC9\xCD\xCD");
-  EXPECT_EQ(TextAt(shot, 74, 18, 1), "\xBC");
+  EXPECT_EQ(TextAt(shot, 6, 6, 3), "\u2554\u2550\u2550");
+  EXPECT_EQ(TextAt(shot, 74, 18, 1), "\u255D");
   EXPECT_EQ(CellAt(shot, 6, 6).Attr, 0x5F);
-  EXPECT_EQ(TextAt(shot, 38, 6, 3), "\xCD\xCD\xCD");
+  EXPECT_EQ(TextAt(shot, 38, 6, 3), "\u2550\u2550\u2550");
   struct Text {
     int X, Y;
     std::string S;
@@ -92,7 +92,7 @@ TEST_F(EditDialog, LayoutAndColoursOfAnExistingUser) {
   } texts[] = {
       {8, 7, "Host", 0x5F},          {13, 7, "db.example", 0x5E},
       {8, 8, "User", 0x5F},          {13, 8, "ann", 0x5E},
-      {8, 9, "Pass", 0x5F},          {13, 9, std::string(16, '*'), 0x0F},  // being edited
+      {8, 9, "Pass", 0x5F},          {13, 9, std::string(15, '*') + "\u25BA", 0x0F},  // being edited; longer
       {29, 9, " ", 0x5F},            // the mask ends with the field
       {8, 11, "[", 0x5F},            {9, 11, "Y", 0x5E},
       {10, 11, "] Select", 0x5F},    {8, 12, "[N] Insert", 0x5F},
@@ -108,7 +108,7 @@ TEST_F(EditDialog, LayoutAndColoursOfAnExistingUser) {
       {8, 17, "Enter = next field, Esc = cancel, Ctrl-Enter = save", 0x5E},
   };
   for (const Text& t : texts) {
-    EXPECT_EQ(TextAt(shot, t.X, t.Y, static_cast<int>(t.S.size())), t.S) << t.X << "," << t.Y;
+    EXPECT_EQ(TextAt(shot, t.X, t.Y, static_cast<int>(platform::CharacterCount(t.S))), t.S) << t.X << "," << t.Y;
     EXPECT_EQ(CellAt(shot, t.X, t.Y).Attr, t.Attr) << t.S;
   }
   // Esc: the record as before, the screen as before.
@@ -166,7 +166,7 @@ TEST_F(EditDialog, DuplicateHostAndUserAreRefusedAndEditingGoesOn) {
   ASSERT_EQ(snapshots_.size(), 3u);
   // The message is 37 characters: a box of width 40 from column 20.
   EXPECT_EQ(TextAt(snapshots_[1], 22, 11, 37), kDuplicate);
-  EXPECT_EQ(TextAt(snapshots_[1], 20, 10, 1), "\xC9");
+  EXPECT_EQ(TextAt(snapshots_[1], 20, 10, 1), "\u2554");
   // After the box the Host field is edited again; Esc puts the record back.
   EXPECT_EQ(CellAt(snapshots_[2], 13, 7).Attr, 0x0F);
   EXPECT_TRUE(*Users[slot] == Config.DefaultUser);
@@ -198,8 +198,8 @@ TEST_F(EditDialog, AnonymousUserCanOnlyBeLeftWithEsc) {
   JoinTypist();
   ASSERT_EQ(snapshots_.size(), 5u);
   // 30 characters: the box keeps its width of 36, from column 22.
-  EXPECT_EQ(TextAt(snapshots_[1], 22, 10, 1), "\xC9");
-  EXPECT_EQ(TextAt(snapshots_[1], 58, 10, 1), "\xBB");
+  EXPECT_EQ(TextAt(snapshots_[1], 22, 10, 1), "\u2554");
+  EXPECT_EQ(TextAt(snapshots_[1], 58, 10, 1), "\u2557");
   EXPECT_EQ(TextAt(snapshots_[1], 24, 11, 30), kMissing);
   EXPECT_EQ(TextAt(snapshots_[3], 24, 11, 30), kMissing);
 }
@@ -272,6 +272,78 @@ TEST_F(EditDialog, MissingHostAndUserThenCompletedAndSaved) {
   ASSERT_EQ(sent.size(), 5u);
   EXPECT_EQ(sent[1], Joined(InsertUserSql(Record("h7", "u7"))));
   EXPECT_EQ(Row("u7"), "h7\tu7\t\tN\tN\tN\n");
+}
+
+// A value longer than the server takes is refused with a message that
+// names the field and its limit; the dialog stays open with the value as
+// typed, nothing is cut and nothing is sent.
+TEST_F(EditDialog, ValuesLongerThanTheLimitsAreRefused) {
+  const std::string seventeen = "abcdefghijklmnopq";
+  const std::string long300(300, 'p');
+  struct Case {
+    const char* Name;
+    std::string Keys;     // typed in Host, User and Pass of a new user
+    std::string Message;  // the error box's text
+  } cases[] = {
+      {"a user name of 17 characters", "h" + kEnter + seventeen + kCtrlEnter,
+       "\u00BBUser\u00AB can hold at most 16 characters"},
+      {"a host of 61 characters", std::string(61, 'h') + kEnter + "u" + kCtrlEnter,
+       "\u00BBHost\u00AB can hold at most 60 characters"},
+      {"a password of 300 characters", "h" + kEnter + "u" + kEnter + Paste(long300) + kCtrlEnter,
+       "\u00BBPass\u00AB can hold at most 255 characters"},
+      {"characters, not bytes: 17 two-byte characters", "h" + kEnter + Repeat("\xc3\xbc", 17) + kCtrlEnter,
+       "\u00BBUser\u00AB can hold at most 16 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    FillTable({Record("h", "u0")});
+    int slot = AddSlot();
+    TypeScript({{kDrawn, c.Keys}, {kPressAnyKey, "x"}, {kPressAnyKey, kEsc, true}});
+    EXPECT_FALSE(EditUser(slot, true));
+    JoinTypist();
+    ASSERT_EQ(snapshots_.size(), 3u);
+    int cells = static_cast<int>(platform::CharacterCount(c.Message));
+    int width = cells > 36 ? cells + 3 : 36;
+    EXPECT_EQ(TextAt(snapshots_[1], 40 - width / 2 + 2, 11, cells), c.Message);
+    EXPECT_EQ(screen::WindowDepth(), 0);
+    EXPECT_TRUE(*Users[slot] == Config.DefaultUser) << "Esc gave the record back";
+  }
+  // The limits are whatever the session set.
+  TearDown();
+  SetUp();
+  Limits.User = 3;
+  FillTable({Record("h", "u0")});
+  int slot = AddSlot();
+  TypeScript({{kDrawn, "h" + kEnter + "abcd" + kCtrlEnter}, {kPressAnyKey, "x"}, {kPressAnyKey, kEsc, true}});
+  EXPECT_FALSE(EditUser(slot, true));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 3u);
+  EXPECT_EQ(TextAt(snapshots_[1], 24, 11, 36), "\u00BBUser\u00AB can hold at most 3 characters");
+}
+
+// Host and user name of an existing user are the server's own and are not
+// checked again; a long one is kept as it is when only the privileges
+// change. A long password typed for it is stored whole.
+TEST_F(EditDialog, LongValuesAreSavedWhole) {
+  UseServer();
+  const std::string host40 = "h234567890.example.com.abcdefghijklmnop";  // 39 characters
+  const std::string pass40 = "pw34567890123456789012345678901234567890";
+  RunSql(LegacyServer(), "insert into user (Host, User) values ('" + host40 + "', 'long')");
+  LoadUsers();
+  Limits.Host = 10;  // smaller than what the server holds: not checked for an existing user
+  MarkLog();
+  int slot = Find(host40, "long");
+  ASSERT_GT(slot, 0);
+  TypeScript({{kDrawn, pass40 + kEnter + "y" + kCtrlEnter}});
+  EXPECT_TRUE(EditUser(slot, false));
+  UserRecord saved = Record(host40, "long", pass40);
+  saved.Privs[Select] = true;
+  std::vector<std::string> sent = StatementsSinceMark();
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[1], Joined(UpdateUserSql(saved, "")));
+  EXPECT_EQ(Row("long"), host40 + "\tlong\t" + Hash(pass40) + "\tY\tN\tN\n");
 }
 
 TEST_F(EditDialog, EditFlagKeys) {

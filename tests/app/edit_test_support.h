@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/config.h"
+#include "app/field_limits.h"
 #include "app/program.h"
 #include "app/user_table.h"
 #include "platform/clipboard.h"
@@ -12,6 +13,7 @@
 #include "platform/console_testing.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/utf8.h"
 #include "screen/screen.h"
 #include "session/clsMySQL.h"
 #include "tests/session/session_fixture.h"
@@ -74,6 +76,7 @@ class EditTest : public ::testing::Test {
     screen::InitScreen();
     screen::CurrentAttr = 0x07;
     Config = AppConfig{};
+    Limits = FieldLimits{};
     // A terminal that takes OSC 52, whatever this machine's is.
     const char* term = std::getenv("TERM");
     savedTerm_ = term != nullptr ? std::optional<std::string>(term) : std::nullopt;
@@ -147,17 +150,17 @@ class EditTest : public ::testing::Test {
     return platform::ReadRect(
         platform::Rect{1, 1, platform::ConsoleWidth(), platform::ConsoleHeight()});
   }
-  // Count characters from absolute (X, Y) of a snapshot.
+  // Count characters (UTF-8) from absolute (X, Y) of a snapshot.
   static std::string TextAt(const std::vector<platform::Cell>& cells, int x, int y, int count) {
     std::string s;
-    for (int i = 0; i < count; ++i) s += static_cast<char>(CellAt(cells, x + i, y).Ch);
+    for (int i = 0; i < count; ++i) platform::AppendUtf8(s, CellAt(cells, x + i, y).Ch);
     return s;
   }
   static platform::Cell CellAt(const std::vector<platform::Cell>& cells, int x, int y) {
     return cells[static_cast<std::size_t>((y - 1) * platform::ConsoleWidth() + (x - 1))];
   }
 
-  // The whole screen, one text per row (CP437).
+  // The whole screen, one text per row (UTF-8).
   static std::vector<std::string> ScreenRows() {
     std::vector<std::string> rows;
     for (int y = 1; y <= platform::ConsoleHeight(); ++y) {

@@ -118,7 +118,7 @@ TEST_F(ClipboardTools, PutHandsUtf8ToTheToolAndTheTerminal) {
   EnvVar wayland("WAYLAND_DISPLAY", std::nullopt);
   EnvVar term("TERM", "xterm");
   Tool("xclip", "[ \"$1 $2 $3\" = \"-selection clipboard -in\" ] || exit 3\ncat > " + Out("put"));
-  PutClipboard("r\x82sum\xE9");  // CP437: e acute, and Greek capital theta
+  PutClipboard("r\xc3\xa9sum\xce\x98");  // e acute, and Greek capital theta
   EXPECT_EQ(ReadWhole(Out("put")), "r\xc3\xa9sum\xce\x98");
   EXPECT_EQ(emitted_, Osc52Sequence("r\xc3\xa9sum\xce\x98"));
 }
@@ -136,12 +136,12 @@ TEST_F(ClipboardTools, NoOsc52ForTheLinuxConsole) {
   EXPECT_EQ(GetClipboard(), "x");
 }
 
-TEST_F(ClipboardTools, GetTakesTheToolsTextConvertedToCp437) {
+TEST_F(ClipboardTools, GetTakesTheToolsTextAsItIs) {
   EnvVar path("PATH", ToolPath());
   EnvVar display("DISPLAY", ":0");
   EnvVar wayland("WAYLAND_DISPLAY", std::nullopt);
   Tool("xclip", "printf 'caf\\303\\251 \\342\\202\\254!'");
-  EXPECT_EQ(GetClipboard(), "caf\x82 !");  // the euro sign has no CP437 code
+  EXPECT_EQ(GetClipboard(), "caf\xc3\xa9 \xe2\x82\xac!");
 }
 
 TEST_F(ClipboardTools, AFailingOrMissingToolLeavesTheProcessCopy) {

@@ -1,9 +1,11 @@
 // The line editor on the console's cell buffer, driven by keys typed into a
 // pipe as a terminal sends them: a table of key sequences and what the
-// field, the result, the flags and the cursor are afterwards; then copying
-// and pasting through the clipboard's outside world.
+// result, the field, the flags and the cursor are afterwards; values longer
+// than the field, scrolling with their edge marks; Unicode values; then
+// copying and pasting through the clipboard's outside world.
 #include "app/line_editor.h"
 
+#include "platform/utf8.h"
 #include "tests/app/edit_test_support.h"
 
 namespace app {
@@ -15,19 +17,30 @@ using namespace edittest;
 constexpr int kX = 5, kY = 3, kWidth = 16;
 constexpr std::uint8_t kEditAttr = 0x0F, kNormalAttr = 0x5E;
 
+const std::string L(kMoreLeft);
+const std::string R(kMoreRight);
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Text filled up with blanks to Width characters.
 std::string Padded(const std::string& s, int width = kWidth) {
-  std::string out = s.substr(0, static_cast<std::size_t>(width));
-  out.resize(static_cast<std::size_t>(width), ' ');
+  std::string out = s;
+  int cells = static_cast<int>(platform::CharacterCount(s));
+  if (cells < width) out.append(static_cast<std::size_t>(width - cells), ' ');
   return out;
 }
 
 class LineEditor : public EditTest {
  protected:
-  // Puts Text in the field (plain fields start from the screen) and edits
-  // it with Keys. With More, the input stays open for further calls.
-  std::string Edit(const std::string& text, const std::string& keys, bool masked = false,
-                   const std::string& start = "", bool more = false) {
-    screen::WriteAt(kX, kY, Padded(text), 0x1F);
+  // Edits Start with Keys. With More, the input stays open for further
+  // calls.
+  std::string Edit(const std::string& start, const std::string& keys, bool masked = false,
+                   bool more = false) {
+    screen::WriteAt(1, kY, std::string(40, '.'), 0x1F);  // the field's surroundings
     if (more) {
       Type(keys);
     } else {
@@ -35,21 +48,35 @@ class LineEditor : public EditTest {
     }
     return EditLine(kX, kY, kEditAttr, kNormalAttr, kWidth, masked, start);
   }
-  std::string EditMore(const std::string& text, const std::string& keys) {
-    return Edit(text, keys, false, "", true);
+  std::string EditMore(const std::string& start, const std::string& keys) {
+    return Edit(start, keys, false, true);
+  }
+  // Edits Start with Keys typed at once, then Enter once the field shows
+  // Shown while being edited; the field's cells and the cursor's offset at
+  // that moment are in Seen and SeenCursor.
+  std::string EditUntilShown(const std::string& start, const std::string& keys,
+                             const std::string& shown, bool masked = false) {
+    screen::WriteAt(1, kY, std::string(40, '.'), 0x1F);
+    TypeScript({{"", keys}, {shown, kEnter}});
+    std::string result = EditLine(kX, kY, kEditAttr, kNormalAttr, kWidth, masked, start);
+    JoinTypist();
+    EXPECT_EQ(snapshots_.size(), 1u) << "the field never showed " << shown << "; it shows " << Field();
+    if (!snapshots_.empty()) seen_ = TextAt(snapshots_[0], kX, kY, kWidth);
+    return result;
   }
   static std::string Field() { return platform::ReadChars(kX, kY, kWidth); }
   // The cursor's column inside the field, from 0.
   static int CursorOffset() { return screen::CursorColumn() - kX; }
+  std::string seen_;
 };
 
 struct KeyCase {
   const char* Name;
-  std::string Text;    // what the field shows at the start
+  std::string Start;
   std::string Keys;
   std::string Result;  // what EditLine returns
   std::string Field;   // what the field shows afterwards (padded to 16)
-  int Cursor;          // the cursor's offset in the field afterwards
+  int Cursor;          // the cursor's offset in the field at the last key
 };
 
 TEST_F(LineEditor, KeyTable) {
@@ -58,29 +85,32 @@ TEST_F(LineEditor, KeyTable) {
       {"first key replaces the old text", "root", "x" + kEnter, "x", "x", 1},
       {"Right first, then x inserts", "root", kRight + "x" + kEnter, "rxoot", "rxoot", 2},
       {"overwrite mode after Ins", "root", kIns + "xy" + kEnter, "xyot", "xyot", 2},
-      {"sixteen characters fill the field; more are ignored", "", full + "qr" + kEnter, full, full,
-       15},
-      {"Backspace at the end erases the last character, cursor stays", "",
+      {"overwrite mode at the end appends", "ab", kIns + kEnd + "xy" + kEnter, "abxy", "abxy", 4},
+      {"Backspace at the end of a full field erases the last character", "",
        full + kBackspace + kEnter, "abcdefghijklmno", "abcdefghijklmno", 15},
-      {"Backspace twice at the end of a full field", "", full + kBackspace + kBackspace + kEnter,
-       "abcdefghijklmn", "abcdefghijklmn", 14},
+      {"Backspace twice", "", full + kBackspace + kBackspace + kEnter, "abcdefghijklmn",
+       "abcdefghijklmn", 14},
       {"Backspace inside pulls the rest left", "abcd", kRight + kRight + kBackspace + kEnter, "acd",
        "acd", 1},
       {"Backspace on the first cell does nothing", "abcd", kBackspace + kEnter, "abcd", "abcd", 0},
       {"Enter trims blanks at both ends", "  abc  ", kEnter, "abc", "  abc  ", 0},
-      {"End on a full field, then Del erases the last character", full, kEnd + kDel + kEnter,
-       "abcdefghijklmno", "abcdefghijklmno", 15},
+      {"End on a full field, then Backspace erases the last character", full,
+       kEnd + kBackspace + kEnter, "abcdefghijklmno", "abcdefghijklmno", 15},
+      {"End then Del: nothing behind the last character", "abc", kEnd + kDel + kEnter, "abc", "abc",
+       3},
       {"End goes behind the last character", "ab c", kEnd + "x" + kEnter, "ab cx", "ab cx", 5},
-      {"Left from behind a full field", full, kEnd + kLeft + "x" + kEnter, "abcdefghijklmnxo",
-       "abcdefghijklmnxo", 15},
+      {"Left from behind a full field inserts before its last character", full,
+       kEnd + kLeft + "x" + kEnter, "abcdefghijklmnoxp", "abcdefghijklmno" + R, 15},
+      {"Right stops behind the last character", "ab", kRight + kRight + kRight + "x" + kEnter, "abx",
+       "abx", 3},
       {"Del pulls the rest left", "abcd", kDel + kEnter, "bcd", "bcd", 0},
       {"Ctrl-T deletes the word and the blanks after it", "ab cd", kCtrlT + kEnter, "cd", "cd", 0},
       {"Ctrl-T on blanks deletes them, the word and its blanks", "ab  cd  ef",
        kRight + kRight + kCtrlT + kEnter, "abef", "abef", 2},
       {"Ctrl-Right lands on the next word", "ab  cd ef", kCtrlRight + "X" + kEnter, "ab  Xcd ef",
        "ab  Xcd ef", 5},
-      {"Ctrl-Right without a next word lands on the last cell", "ab", kCtrlRight + "X" + kEnter,
-       "ab             X", "ab             X", 15},
+      {"Ctrl-Right without a next word goes behind the last character", "ab",
+       kCtrlRight + "X" + kEnter, "abX", "abX", 3},
       {"Ctrl-Left lands on the word's first character", "ab cd", kEnd + kCtrlLeft + "X" + kEnter,
        "ab Xcd", "ab Xcd", 4},
       {"Ctrl-Left twice reaches the first word", "ab cd", kEnd + kCtrlLeft + kCtrlLeft + kEnter,
@@ -93,12 +123,28 @@ TEST_F(LineEditor, KeyTable) {
       {"Ctrl-Enter returns the edited text", "root", kEnd + "x" + kCtrlEnter, "rootx", "rootx", 5},
       {"keys without a meaning do nothing", "ab", kF1 + kUp + kAltX + "\x01" + kEnter, "ab", "ab",
        0},
+      // Unicode: any printable character is typed, kept and shown, one per
+      // cell; what the screen cannot show in one cell is kept exactly.
+      {"jürgen", "", "j\xc3\xbcrgen" + kEnter, "j\xc3\xbcrgen", "j\xc3\xbcrgen", 6},
+      {"Greek alpha is typed, not the copy key", "ab", "\xce\xb1" + kEnter, "\xce\xb1", "\xce\xb1",
+       1},
+      {"overwriting a two-byte character", "\xc4\x8d" "e\xc5\x88" "ek", kIns + kRight + kRight + "\xc4\x9b" + kEnter,
+       "\xc4\x8d" "e\xc4\x9b" "ek", "\xc4\x8d" "e\xc4\x9b" "ek", 3},
+      {"a combining mark is a character of its own", "", "e\xcc\x81x" + kLeft + kBackspace + kEnter,
+       "ex", "ex", 1},
+      {"wide characters, one cell each", "", "\xe6\x97\xa5\xe6\x9c\xac" + kEnter,
+       "\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac", 2},
+      {"bytes that are not UTF-8 stay as they are", "m\xfcller", kRight + kRight + "x" + kEnter,
+       "m\xfcxller", "m\xfcxller", 3},
+      {"Ctrl-Right over Cyrillic words", "\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd \xd1\x8f",
+       kCtrlRight + "X" + kEnter, "\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd X\xd1\x8f",
+       "\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd X\xd1\x8f", 6},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TearDown();
     SetUp();
-    std::string result = Edit(c.Text, c.Keys);
+    std::string result = Edit(c.Start, c.Keys);
     EXPECT_EQ(result, c.Result);
     EXPECT_EQ(Field(), Padded(c.Field));
     EXPECT_EQ(CursorOffset(), c.Cursor);
@@ -109,12 +155,82 @@ TEST_F(LineEditor, KeyTable) {
   }
 }
 
+// A value longer than the field: the field keeps its 16 cells and scrolls
+// with the cursor; the first cell shows kMoreLeft when there is more to the
+// left, the last kMoreRight when there is more to the right; every key acts
+// on the whole value.
+TEST_F(LineEditor, ValuesLongerThanTheFieldScroll) {
+  const std::string twenty = "abcdefghijklmnopqrst";
+  const std::string words = "alpha beta gamma delta";
+  const struct {
+    const char* Name;
+    std::string Start, Keys;
+    std::string Shown;   // the field while edited, after Keys
+    int Cursor;          // the cursor's offset in the field then
+    std::string Result;
+  } cases[] = {
+      {"typing past the edge scrolls", "", twenty, L + "ghijklmnopqrst ", 15, twenty},
+      {"a long start value shows its start and the right mark", twenty, kRight,
+       "abcdefghijklmno" + R, 1, twenty},
+      {"End goes to the value's end", twenty, kEnd, L + "ghijklmnopqrst ", 15, twenty},
+      {"Home comes back to its start", twenty, kEnd + kHome, "abcdefghijklmno" + R, 0, twenty},
+      {"Left past the left edge scrolls, both marks show", twenty, kEnd + Repeat(kLeft, 16),
+       L + "efghijklmnopqr" + R, 1, twenty},
+      {"inserting in the middle pushes the rest out of view", twenty, kRight + kRight + "XY",
+       "abXYcdefghijklm" + R, 4, "abXY" + twenty.substr(2)},
+      {"overwriting in the middle", twenty, kIns + kRight + "XY", "aXYdefghijklmno" + R, 3,
+       "aXY" + twenty.substr(3)},
+      {"Backspaces at the end scroll back", twenty, kEnd + kBackspace + kBackspace + kBackspace +
+                                                        kBackspace + kBackspace,
+       "abcdefghijklmno ", 15, twenty.substr(0, 15)},
+      {"Del at the start pulls hidden characters into view", twenty, kDel + kDel + kDel + kDel,
+       "efghijklmnopqrst", 0, twenty.substr(4)},
+      {"Ctrl-Right crosses the right edge", words, kCtrlRight + kCtrlRight + kCtrlRight,
+       L + "a beta gamma d" + R, 14, words},
+      {"Ctrl-Left crosses the left edge", words, kEnd + kCtrlLeft + kCtrlLeft + kCtrlLeft + kCtrlLeft,
+       "alpha beta gamm" + R, 0, words},
+      {"Ctrl-T deletes a word, the view follows", words, kEnd + kCtrlLeft + kCtrlT,
+       L + "ha beta gamma  ", 15, "alpha beta gamma "},
+      {"Alt-Y empties the whole value", twenty, kEnd + kAltY + "z", "z               ", 1, "z"},
+      {"masked: one asterisk per character in view", "p\xc3\xa4sswort-0123456789", kEnd,
+       L + std::string(14, '*') + " ", 15, "p\xc3\xa4sswort-0123456789"},
+      {"masked: blanks count as characters", " secret with blanks  ", kRight,
+       std::string(15, '*') + R, 1, " secret with blanks  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    bool masked = std::string(c.Name).rfind("masked", 0) == 0;
+    std::string result = EditUntilShown(c.Start, c.Keys, c.Shown, masked);
+    EXPECT_EQ(seen_, c.Shown);
+    EXPECT_EQ(CursorOffset(), c.Cursor);
+    EXPECT_EQ(result, masked ? c.Result : TrimField(c.Result));
+    // Left alone, the field shows the value's start again.
+    EXPECT_EQ(Field(), FieldImage(c.Result, kWidth, masked));
+    EXPECT_EQ(platform::ReadCell(kX - 1, kY).Ch, U'.') << "nothing outside the field";
+    EXPECT_EQ(platform::ReadCell(kX + kWidth, kY).Ch, U'.') << "nothing outside the field";
+  }
+}
+
+TEST_F(LineEditor, FieldImageShowsTheStartAndTheRightMark) {
+  EXPECT_EQ(FieldImage("root", 6, false), "root  ");
+  EXPECT_EQ(FieldImage("abcdefgh", 6, false), "abcde" + R);
+  EXPECT_EQ(FieldImage("abcdef", 6, false), "abcdef");
+  EXPECT_EQ(FieldImage("abcdefgh", 6, true), "*****" + R);
+  EXPECT_EQ(FieldImage(" a b", 6, true), "****  ");
+  EXPECT_EQ(FieldImage("\xc4\x8d\xc4\x8d", 3, false), "\xc4\x8d\xc4\x8d ");
+  EXPECT_EQ(FieldImage("abc", 2, false), "ab");  // too narrow for marks
+  EXPECT_EQ(FieldImage("", 3, true), "   ");
+  EXPECT_EQ(TrimField("\t a b \x01"), "a b");
+  EXPECT_EQ(TrimField("   "), "");
+}
+
 TEST_F(LineEditor, FieldIsLeftInTheNormalColourWithTheCursorHidden) {
-  screen::WriteAt(1, kY, std::string(40, '.'), 0x1F);
   Edit("ab", "c" + kEnter);
   for (int x = kX; x < kX + kWidth; ++x) EXPECT_EQ(platform::ReadCell(x, kY).Attr, kNormalAttr) << x;
   EXPECT_EQ(platform::ReadCell(kX - 1, kY).Attr, 0x1F);  // nothing outside the field
-  EXPECT_EQ(platform::ReadCell(kX + kWidth, kY).Ch, '.');
+  EXPECT_EQ(platform::ReadCell(kX + kWidth, kY).Ch, U'.');
   EXPECT_FALSE(platform::CursorVisible());
 }
 
@@ -126,7 +242,7 @@ TEST_F(LineEditor, FlagsAreClearedWhenEditingStarts) {
   EXPECT_FALSE(SaveRequested);
 }
 
-TEST_F(LineEditor, MaskedFieldShowsAsterisksAndReturnsItsText) {
+TEST_F(LineEditor, MaskedFieldShowsAsterisksAndReturnsItsTextExactly) {
   const std::string sixteen = "pa55word-secret!";
   struct Case {
     const char* Name;
@@ -134,9 +250,11 @@ TEST_F(LineEditor, MaskedFieldShowsAsterisksAndReturnsItsText) {
   } cases[] = {
       {"untouched: the start text", sixteen, kEnter, sixteen, std::string(16, '*')},
       {"first key replaces", sixteen, "z" + kEnter, "z", "*"},
-      {"blanks inside are masked too", " a b", kEnter, "a b", " ***"},
-      {"a start text longer than the field is cut", "*0123456789ABCDEF0123", kEnter,
-       "*0123456789ABCDE", std::string(16, '*')},
+      {"blanks are characters too, kept at both ends", " a b ", kEnter, " a b ", "*****"},
+      {"a start text longer than the field is kept whole", "*0123456789ABCDEF0123", kEnter,
+       "*0123456789ABCDEF0123", std::string(15, '*') + R},
+      {"a typed password with a trailing blank keeps it", "", "p\xc3\xa4ss " + kEnter,
+       "p\xc3\xa4ss ", "*****"},
       {"editing works on the held text", "abc", kEnd + kBackspace + "Z" + kEnter, "abZ", "***"},
       {"Alt-Backspace gives back the start text", "abc", "x" + kAltBackspace + kEnter, "abc",
        "***"},
@@ -146,73 +264,75 @@ TEST_F(LineEditor, MaskedFieldShowsAsterisksAndReturnsItsText) {
     SCOPED_TRACE(c.Name);
     TearDown();
     SetUp();
-    // The screen under the field holds something else: a masked field never
-    // reads it.
-    std::string result = Edit("SCREEN", c.Keys, true, c.Start);
+    std::string result = Edit(c.Start, c.Keys, true);
     EXPECT_EQ(result, c.Result);
     EXPECT_EQ(Field(), Padded(c.Mask));
   }
 }
 
-TEST_F(LineEditor, MaskOfMarksFirstToLastNonBlank) {
-  EXPECT_EQ(MaskOf("", 4), "    ");
-  EXPECT_EQ(MaskOf(" a b ", 6), " ***  ");
-  EXPECT_EQ(MaskOf("abcdef", 4), "****");
-  EXPECT_EQ(TrimField("\t a b \x01"), "a b");
-  EXPECT_EQ(TrimField("   "), "");
-}
-
 TEST_F(LineEditor, CtrlInsCopiesTheTrimmedFieldEverywhere) {
-  Edit("  r\x82ot  ", kCtrlIns + kEnter);  // CP437 0x82 is e with acute
+  Edit("  r\xc3\xa9ot  ", kCtrlIns + kEnter);
   ASSERT_EQ(emitted_.size(), 1u);
   // OSC 52 with the base64 of the UTF-8 text "réot".
   EXPECT_EQ(emitted_[0], "\x1b]52;c;csOpb3Q=\x07");
   ASSERT_EQ(toolCopies_.size(), 1u);
   EXPECT_EQ(toolCopies_[0], "r\xc3\xa9ot");
   // The process copy pastes it back when no tool answers.
-  EXPECT_EQ(platform::GetClipboard(), "r\x82ot");
+  EXPECT_EQ(platform::GetClipboard(), "r\xc3\xa9ot");
 }
 
-TEST_F(LineEditor, CopyCharacter224CopiesToo) {
-  Edit("ab", "\xce\xb1" + kEnter);  // Greek alpha arrives as CP437 224
-  ASSERT_EQ(emitted_.size(), 1u);
-  EXPECT_EQ(Field(), Padded("ab"));
+TEST_F(LineEditor, CopyTakesTheWholeValueAlsoOutOfView) {
+  const std::string host = "db-\xc4\x8d" "0123456789.very-long-domain-name.example";  // 44 characters
+  Edit(host, kCtrlIns + kEnter);
+  ASSERT_EQ(toolCopies_.size(), 1u);
+  EXPECT_EQ(toolCopies_[0], host);
+  EXPECT_EQ(platform::GetClipboard(), host);
 }
 
 TEST_F(LineEditor, MaskedFieldIsNeverCopied) {
-  Edit("", kCtrlIns + kEnter, true, "secret");
+  Edit("secret", kCtrlIns + kEnter, true);
   EXPECT_TRUE(emitted_.empty());
   EXPECT_TRUE(toolCopies_.empty());
   EXPECT_EQ(platform::GetClipboard(), "");
 }
 
-TEST_F(LineEditor, PasteOverwritesAndSkipsControlCharacters) {
+TEST_F(LineEditor, PasteGoesInAsTypedWithoutControlCharacters) {
   struct Case {
     const char* Name;
-    std::string Text, Keys, Result;
+    std::string Start, Keys, Result;
   } cases[] = {
-      {"a, tab, b side by side", "xyz", Paste("a\tb") + kEnter, "abz"},
-      {"overwrites in insert mode too", "12345", kRight + Paste("ab") + kEnter, "1ab45"},
-      {"characters without a CP437 code are dropped", "", Paste("\xe2\x82\xac\xc3\xa9!") + kEnter,
-       "\x82!"},
-      {"stops at the end of the field, cursor on the last cell", "", Paste("0123456789abcdefXYZ") +
-                                                                        "!" + kEnter,
-       "0123456789abcde!"},
+      {"as the first key it replaces the value", "xyz", Paste("a\tb") + kEnter, "ab"},
+      {"inserts at the cursor in insert mode", "12345", kRight + Paste("ab") + kEnter, "1ab2345"},
+      {"overwrites in overwrite mode, on past the end", "12345",
+       kIns + kRight + kRight + kRight + Paste("abcd") + kEnter, "123abcd"},
+      {"any script; control characters and escape sequences' introducers are skipped", "",
+       Paste("\xe2\x82\xac\xc3\xa9!\xc2\x85\x1b[31m") + kEnter, "\xe2\x82\xac\xc3\xa9![31m"},
+      {"bytes that are not UTF-8 are skipped", "", Paste("a\xff" "b") + kEnter, "ab"},
+      {"a text longer than the field goes in whole", "", Paste("0123456789abcdefXYZ") + "!" + kEnter,
+       "0123456789abcdefXYZ!"},
       {"line breaks are skipped", "", Paste("ab\r\ncd") + kEnter, "abcd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TearDown();
     SetUp();
-    EXPECT_EQ(Edit(c.Text, c.Keys), c.Result);
+    EXPECT_EQ(Edit(c.Start, c.Keys), c.Result);
   }
+}
+
+TEST_F(LineEditor, AValueNeverGrowsBeyondTheEditorsLimit) {
+  // The second paste goes in at the start, as far as the limit allows.
+  TypeScript({{"", Paste(std::string(40000, 'a')) + kHome + Paste(std::string(40000, 'b')) + "c" + kEnter}});
+  std::string result = EditLine(kX, kY, kEditAttr, kNormalAttr, kWidth, false, "");
+  JoinTypist();
+  EXPECT_EQ(result, std::string(kMaxValueLength - 40000, 'b') + std::string(40000, 'a'));
 }
 
 // A Shift-Ins that is a key of its own (no paste came with it) takes the
 // desktop's clipboard when its tool answers, else the process copy.
 TEST_F(LineEditor, ShiftInsKeyTakesTheToolsTextOrTheProcessCopy) {
-  toolText_ = std::string("from tool");
-  EXPECT_EQ(Edit("", kShiftIns + kEnter), "from tool");
+  toolText_ = std::string("from tool \xc3\xa9");
+  EXPECT_EQ(Edit("", kShiftIns + kEnter), "from tool \xc3\xa9");
 
   TearDown();
   SetUp();
@@ -234,10 +354,10 @@ TEST_F(LineEditor, APastedTextBecomesTheProcessCopy) {
   EXPECT_EQ(Edit("", Paste("three") + kEnter), "three");
 }
 
-TEST_F(LineEditor, PasteTextIsCutAtNulAnd255Characters) {
+TEST_F(LineEditor, PasteTextIsCutAtNulOnly) {
   EditMore("", kEnter);  // PasteText asks about the key the editor read last
   toolText_ = std::string(300, 'a');
-  EXPECT_EQ(PasteText().size(), 255u);
+  EXPECT_EQ(PasteText().size(), 300u);
   toolText_ = std::string("ab\0cd", 5);
   EXPECT_EQ(PasteText(), "ab");
 }

@@ -1,11 +1,18 @@
 // The main list's texts: a row for one user and the position counter.
 #include "app/main_list.h"
+#include "screen/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+std::string Times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
 
 app::UserRecord User(const std::string& user, const std::string& host) {
   app::UserRecord r;
@@ -29,18 +36,25 @@ TEST(MainListRow, UserPaddedTo17AndHostTo30AfterOneBlank) {
        " " + user16 + " %" + std::string(29, ' ')},
       {"30-character host fills the row to 48", User("u", host30),
        " u" + std::string(16, ' ') + host30},
-      {"17-character user meets the host", User(user16 + "q", "h"),
-       " " + user16 + "qh" + std::string(29, ' ')},
-      {"long host cut at the interior's edge", User("u", host60),
-       " u" + std::string(16, ' ') + host60.substr(0, 32)},
-      {"long user widens the row, then is cut", User(host60, "h"), " " + host60.substr(0, 49)},
+      {"17-character user: cut with a mark, a blank before the host", User(user16 + "q", "h"),
+       " " + user16.substr(0, 15) + "\u2026 h" + std::string(29, ' ')},
+      {"32-character host: shown whole to the interior's edge", User("u", host30 + "xy"),
+       " u" + std::string(16, ' ') + host30 + "xy"},
+      {"long host cut with a mark at the interior's edge", User("u", host60),
+       " u" + std::string(16, ' ') + host60.substr(0, 31) + "\u2026"},
+      {"long user and host", User(host60, host60),
+       " " + host60.substr(0, 15) + "\u2026 " + host60.substr(0, 31) + "\u2026"},
+      {"characters, not bytes", User("j\u00FCrgen", "\u65E5\u672C"),
+       " j\u00FCrgen" + std::string(11, ' ') + "\u65E5\u672C" + std::string(28, ' ')},
+      {"a 16-character name of two-byte characters", User(Times("\u010D", 16), "h"),
+       " " + Times("\u010D", 16) + " h" + std::string(29, ' ')},
       {"empty record", User("", ""), std::string(48, ' ')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string row = app::RowText(c.Record);
     EXPECT_EQ(row, c.Expected);
-    EXPECT_LE(row.size(), static_cast<std::size_t>(app::kListWidth));
+    EXPECT_LE(screen::TextCells(row), app::kListWidth);
   }
 }
 

@@ -46,6 +46,28 @@ TEST(StartupProcess, MissingFileEndsWithTheSystemsMessage) {
                        "No such file or directory\n");
 }
 
+// The program's path is shown as the file system spells it; a byte that is
+// not UTF-8 shows as the placeholder.
+TEST(StartupProcess, PathsAreShownAsTheyAre) {
+  TempDir dir;
+  const struct {
+    std::string Name, Shown;
+  } cases[] = {
+      {"d\xc3\xb6r-\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd", "d\xc3\xb6r-\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd"},
+      {"d\xf6r", "d\xef\xbf\xbdr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    std::string folder = dir.Path() + "/" + c.Name;
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    std::string program = testsupport::CopyProgramTo(folder);
+    ProcessResult r = testsupport::RunProcess({program}, {}, "", "/", 60);
+    std::string shown = L + dir.Path() + "/" + c.Shown + "/dov.cfg" + R;
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, "reading " + shown + "\n" + "cannot open " + shown + "\n" + "No such file or directory\n");
+  }
+}
+
 TEST(StartupProcess, FolderInPlaceOfTheFileCannotBeOpened) {
   ProgramRun run;
   ASSERT_EQ(mkdir(run.Cfg().c_str(), 0755), 0);
@@ -94,8 +116,8 @@ TEST(StartupProcess, UnknownTokensAreReportedAndReadingGoesOn) {
                        " line 1\n" +
                        "Unknown token: " + L + "Foo Bar" + R + " in file " + L + "dov.cfg" + R +
                        " line 2\n" +
-                       // A tab is no control code on the screen: it shows its glyph.
-                       "Unknown token: " + L + "MYUSER\u25cbx" + R + " in file " + L + "dov.cfg" + R +
+                       // A tab is a control character: the screen shows the placeholder.
+                       "Unknown token: " + L + "MYUSER\ufffdx" + R + " in file " + L + "dov.cfg" + R +
                        " line 3\n" +
                        "connecting to mysqld at " + L + "127.0.0.2" + R + "\n" +
                        "Unable to open MySQL session.\n" + kRefused);

@@ -104,7 +104,9 @@ TEST_F(EditDialogTerminal, FrameLabelsValuesAndColours) {
   } texts[] = {
       {2, 1, "Host", kEditWin},          {7, 1, "db.example", kEditWinHi},
       {2, 2, "User", kEditWin},          {7, 2, "ann", kEditWinHi},
-      {2, 3, "Pass", kEditWin},          {7, 3, std::string(16, '*'), kEdit},
+      // The stored hash (41 characters) is longer than the field: 15
+      // asterisks and the mark that more follows.
+      {2, 3, "Pass", kEditWin},          {7, 3, std::string(15, '*') + "\u25BA", kEdit},
       {2, 5, "[", kEditWin},             {3, 5, "Y", kEditWinHi},
       {4, 5, "] Select", kEditWin},      {2, 6, "[N] Insert", kEditWin},
       {3, 6, "N", kEditWinHi},           {2, 9, "[N] Create", kEditWin},
@@ -118,7 +120,8 @@ TEST_F(EditDialogTerminal, FrameLabelsValuesAndColours) {
   };
   for (const Text& x : texts) {
     SCOPED_TRACE(x.S);
-    int n = static_cast<int>(x.S.size());
+    int n = 0;
+    for (char c : x.S) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;  // characters
     EXPECT_EQ(s.Text(DX(x.X), DY(x.Y), n), x.S);
     if (x.S[0] == '[') {
       // A privilege's label around its value: the value has colours of its own.

@@ -32,12 +32,8 @@ inline constexpr int kHelp = 0x2F;
 inline constexpr int kHelpHi = 0x2E;
 inline constexpr int kShadow = 0x07;
 
-// The UTF-8 form in which the terminal shows CP437 text.
-inline std::string Glyphs(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) platform::AppendCp437Glyph(out, static_cast<std::uint8_t>(c));
-  return out;
-}
+// The glyphs of code page 437 codes, as the terminal shows them (UTF-8).
+inline std::string Glyphs(std::string_view cp437) { return platform::Cp437Text(cp437); }
 
 struct Account {
   std::string User;

@@ -166,9 +166,10 @@ TEST_F(MainListTest, RowFormatAndTextsCutAtTheInteriorsEdge) {
   // 48th character (screen column 63); the bar covers all 50 columns.
   EXPECT_EQ(s.Text(16, 4, 50), " " + user16 + " " + host30 + "  ");
   EXPECT_EQ(s.Text(63, 4, 1), "z");
-  // A 60-character host is cut at the interior's edge: the frame and the
-  // shadow beside it are untouched and nothing spills onto the next row.
-  EXPECT_EQ(s.Text(16, 5, 50), Row("b", host60));
+  // A 60-character host is cut at the interior's edge with a mark: the
+  // frame and the shadow beside it are untouched and nothing spills onto
+  // the next row.
+  EXPECT_EQ(s.Text(16, 5, 50), " b" + std::string(16, ' ') + host60.substr(0, 31) + "\u2026");
   EXPECT_EQ(s.At(66, 5).Text, Glyphs("\xBA"));
   EXPECT_TRUE(s.HasAttr(66, 5, kNormal));
   EXPECT_EQ(s.At(67, 5).Text, kShade);

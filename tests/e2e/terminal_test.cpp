@@ -76,7 +76,12 @@ TEST(TerminalKeys, EveryKeyArrivesWithItsBytes) {
       {"Space", {"Space"}, "", "key 32 0"},
       {"y", {"y"}, "", "key 121 0"},
       {"N", {"N"}, "", "key 78 0"},
-      {"e acute", {}, "\xc3\xa9", "key 130 0"},
+      {"e acute", {}, "\xc3\xa9", "key 233 0"},
+      {"u umlaut typed", {"\xc3\xbc"}, "", "key 252 0"},
+      {"Greek alpha", {}, "\xce\xb1", "key 945 0"},
+      {"euro sign", {}, "\xe2\x82\xac", "key 8364 0"},
+      {"Han (wide)", {}, "\xe6\x97\xa5", "key 26085 0"},
+      {"emoji (four bytes)", {}, "\xf0\x9f\x98\x80", "key 128512 0"},
       {"Up", {"Up"}, "", "key 0 72"},
       {"Down", {"Down"}, "", "key 0 80"},
       {"Left", {"Left"}, "", "key 0 75"},
@@ -122,8 +127,8 @@ TEST(TerminalKeys, EveryKeyArrivesWithItsBytes) {
     ASSERT_TRUE(arrived) << c.Name << ": no key arrived (or more than one)\n" << screen;
     EXPECT_EQ(Row(screen, 2), c.Shown) << c.Name;
   }
-  // Unknown sequences and characters without a CP437 code are dropped.
-  tmux.SendBytes("\x1b[99~\xe2\x82\xac\x1b[?1;2c");
+  // Unknown sequences, C1 controls and malformed UTF-8 are dropped.
+  tmux.SendBytes("\x1b[99~\xc2\x9b\xc3\x1b[?1;2c");
   tmux.SendKeys("q");
   ++count;
   ASSERT_TRUE(tmux.WaitFor([&](const std::string& s) { return Row(s, 1).rfind("keys: " + std::to_string(count), 0) == 0; }));
@@ -146,10 +151,15 @@ TEST(TerminalKeys, PasteArrivesAsShiftInsWithItsText) {
 
 struct Box {
   int Width;
-  std::string Message;  // CP437
-  std::string Shown;    // the message as the terminal shows it (UTF-8)
+  std::string Message;  // UTF-8, one cell per character
   int X1;               // left column of the frame
 };
+
+int Characters(const std::string& utf8) {
+  int n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
 
 void CheckErrorBox(const Box& box) {
   TmuxSession tmux(Probe() + " errorbox " + Quote(box.Message));
@@ -177,8 +187,8 @@ void CheckErrorBox(const Box& box) {
   for (int x = x1 + box.Width / 2 - 3; x < x1 + box.Width / 2 + 4; ++x) title += row10[x - 1].Text;
   EXPECT_EQ(title, "[Error]");
   std::string message;
-  for (int x = x1 + 2; x < x1 + 2 + static_cast<int>(box.Message.size()); ++x) message += row11[x - 1].Text;
-  EXPECT_EQ(message, box.Shown);
+  for (int x = x1 + 2; x < x1 + 2 + Characters(box.Message); ++x) message += row11[x - 1].Text;
+  EXPECT_EQ(message, box.Message);
   int hint = x1 + 1 + ((box.Width - 2) / 2 + 1 - 12) - 1;  // WriteCentered's column in the interior
   std::string hintText;
   for (int x = hint; x < hint + 25; ++x) hintText += row13[x - 1].Text;
@@ -208,12 +218,19 @@ void CheckErrorBox(const Box& box) {
 }
 
 TEST(TerminalErrorBox, Width36ForAShortMessage) {
-  CheckErrorBox({36, "Please enter \xAFHost\xAE and \xAFUser\xAE",
-                 "Please enter \xc2\xbbHost\xc2\xab and \xc2\xbbUser\xc2\xab", 22});
+  CheckErrorBox({36, "Please enter \xc2\xbbHost\xc2\xab and \xc2\xbbUser\xc2\xab", 22});
 }
 
 TEST(TerminalErrorBox, Width42ForA39CharacterMessage) {
-  CheckErrorBox({42, "You should not delete your root account", "You should not delete your root account", 19});
+  CheckErrorBox({42, "You should not delete your root account", 19});
+}
+
+// The box's width counts characters, not bytes: 39 characters of two bytes
+// each make a box of width 42, as 39 ASCII ones do.
+TEST(TerminalErrorBox, Width42ForA39CharacterMessageOfTwoByteCharacters) {
+  std::string message;
+  for (int i = 0; i < 39; ++i) message += "\xc4\x8d";
+  CheckErrorBox({42, message, 19});
 }
 
 // ---- Line output ----

@@ -2,6 +2,8 @@
 // delete inside the text window, cell access at the screen's edges.
 #include "platform/console_model.h"
 
+#include "platform/utf8.h"
+
 #include <gtest/gtest.h>
 
 namespace platform {
@@ -10,7 +12,7 @@ namespace {
 std::string Row(const ConsoleModel& m, int y, int x1, int x2) { return m.ReadChars(x1, y, x2 - x1 + 1); }
 
 void Write(ConsoleModel& m, std::string_view text, std::uint8_t attr = 0x07) {
-  for (char c : text) m.WriteChar(static_cast<std::uint8_t>(c), attr);
+  for (char c : text) m.WriteChar(static_cast<unsigned char>(c), attr);
 }
 
 TEST(ConsoleModel, TextWrapsAndScrollsInsideTheWindow) {
@@ -102,6 +104,25 @@ TEST(ConsoleModel, CellRunsWrapAtTheRightEdgeAndStopAtTheEnd) {
   EXPECT_EQ(m.ReadChars(9, 3, 4), std::string("xy\0\0", 4));  // off the screen reads 0
   EXPECT_EQ(m.ReadCell(11, 1), (Cell{0, 0}));
   EXPECT_EQ(m.ReadChars(1, 1, 0), "");
+}
+
+// A cell holds one character of a UTF-8 text, whatever it is; reading the
+// cells back gives the text byte for byte.
+TEST(ConsoleModel, EveryCharacterTakesOneCellAndReadsBackExactly) {
+  ConsoleModel m(12, 2);
+  const std::string text = "j\xc3\xbcrgen\xe6\x97\xa5\xcc\x81\xfc\x1b";  // ü, Han, combining, latin1, ESC
+  m.WriteCells(1, 1, text, 0x1F);
+  EXPECT_EQ(m.ReadCell(2, 1).Ch, U'\u00FC');
+  EXPECT_EQ(m.ReadCell(7, 1).Ch, U'\u65E5');
+  EXPECT_EQ(m.ReadCell(8, 1).Ch, U'\u0301');
+  EXPECT_EQ(m.ReadCell(9, 1).Ch, EscapedByte(0xFC));
+  EXPECT_EQ(m.ReadCell(10, 1).Ch, 0x1Bu);
+  EXPECT_EQ(m.ReadCell(11, 1).Ch, U' ');
+  EXPECT_EQ(m.ReadChars(1, 1, 10), text);
+  EXPECT_EQ(m.ReadChars(11, 2, 3), std::string("  \0", 3));  // off the screen: 0
+  // Cursor output too: one character, one cell.
+  m.WriteChar(U'\u010D', 0x07);
+  EXPECT_EQ(m.ReadChars(1, 1, 1), "\xc4\x8d");
 }
 
 TEST(ConsoleModel, RectanglesClipAtTheScreen) {

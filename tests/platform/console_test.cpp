@@ -55,15 +55,15 @@ class ConsoleTest : public ::testing::Test {
 const std::string kFullScreenStart = "\x1b[0m\x1b[25H" + std::string(25, '\n');
 
 TEST_F(ConsoleTest, LineOutputScrollsAsConsoleLines) {
-  WriteText("reading \xAF/etc/dov.cfg\xAE\r\n", 0x07);
-  EXPECT_EQ(Take(), "reading \xc2\xbb/etc/dov.cfg\xc2\xab\r\n");  // at once, as UTF-8
+  WriteText("reading \xc2\xbb/etc/dov.cfg\xc2\xab\r\n", 0x07);
+  EXPECT_EQ(Take(), "reading \xc2\xbb/etc/dov.cfg\xc2\xab\r\n");  // at once
   WriteText("cannot open\r\n", 0x0C);
   // Colours around the text only; the start colour is the terminal's own.
   EXPECT_EQ(Take(), "\x1b[91;49mcannot open\x1b[0m\r\n");
   WriteText("white\a", 0x0F);
   EXPECT_EQ(Take(), "\x1b[97;49mwhite\a\x1b[0m");
   // The buffer follows along, so reading back works.
-  EXPECT_EQ(ReadChars(1, 1, 22), "reading \xAF/etc/dov.cfg\xAE");
+  EXPECT_EQ(ReadChars(1, 1, 22), "reading \xc2\xbb/etc/dov.cfg\xc2\xab");
   EXPECT_EQ(ReadCell(1, 2).Attr, 0x0C);
   EXPECT_EQ(CursorColumn(), 6);
   EXPECT_EQ(CursorRow(), 3);
@@ -71,13 +71,27 @@ TEST_F(ConsoleTest, LineOutputScrollsAsConsoleLines) {
 
 TEST_F(ConsoleTest, LineOutputToAPipeIsPlainText) {
   Reset(false);
-  WriteText("reading \xAFx\xAE\r\n", 0x07);
+  WriteText("reading \xc2\xbbx\xc2\xab\r\n", 0x07);
   WriteText("red\r\n", 0x0C);
   Beep();
   WriteText("\atail", 0x07);
   EXPECT_EQ(Take(), "reading \xc2\xbbx\xc2\xab\nred\ntail");
   RestoreConsole();
   EXPECT_EQ(Take(), "\n");  // the last line is ended
+}
+
+// Whatever a line holds (a path, a server's text), no control character
+// reaches the terminal: escape sequences, C1 controls, bytes that are not
+// UTF-8 and wide characters are shown as the marked placeholder, one cell
+// each.
+TEST_F(ConsoleTest, LineOutputShowsControlsAsPlaceholders) {
+  const std::string mark = "\x1b[7m\xef\xbf\xbd\x1b[27m";
+  WriteText("a\x1b[31mb\xc2\x9b\xfc\xe6\x97\xa5\tc\r\n", 0x07);
+  EXPECT_EQ(Take(), "a" + mark + "[31mb" + mark + mark + mark + mark + "c\r\n");
+  EXPECT_EQ(ReadChars(1, 1, 12), "a\x1b[31mb\xc2\x9b\xfc\xe6\x97\xa5\tc");  // the cells keep it all
+  Reset(false);
+  WriteText("x\x1b]52;c;AA\x07y\n", 0x07);  // BEL is the bell, not a character
+  EXPECT_EQ(Take(), "x\xef\xbf\xbd]52;c;AAy\n");
 }
 
 TEST_F(ConsoleTest, FullScreenStartsWithTheFirstDrawingAndShowsAtTheNextWait) {

@@ -1,5 +1,4 @@
-// The CP437 table: every code has its glyph, and typed characters come back
-// to the same code.
+// The CP437 table of the glyphs the program draws: every code has its own.
 #include "platform/cp437.h"
 
 #include <gtest/gtest.h>
@@ -34,35 +33,11 @@ TEST(Cp437, EveryCodeHasItsOwnGlyph) {
   }
 }
 
-TEST(Cp437, PrintableCodesRoundTrip) {
-  for (int code = 0x20; code < 256; ++code) {
-    if (code == 0x7F) continue;
-    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<std::uint8_t>(code))), code) << code;
-  }
-  // The graphic forms of the control codes never turn into control keys.
-  for (int code = 1; code < 0x20; ++code) {
-    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<std::uint8_t>(code))), -1) << code;
-  }
-  EXPECT_EQ(UnicodeToCp437(U'\u20AC'), -1);  // euro sign: not in the code page
-  EXPECT_EQ(UnicodeToCp437(U'\u03B2'), 0xE1);  // beta looks like sharp s
-}
-
-TEST(Cp437, Utf8TextToCodePage) {
-  EXPECT_EQ(Utf8ToCp437("a\tb"), "a\tb");
-  EXPECT_EQ(Utf8ToCp437("\xc2\xbbhost\xc2\xab"), "\xAFhost\xAE");
-  EXPECT_EQ(Utf8ToCp437("x\xe2\x82\xacy"), "xy");      // no CP437 code: dropped
-  EXPECT_EQ(Utf8ToCp437("x\xe2\x82y"), "xy");          // cut short
-  EXPECT_EQ(Utf8ToCp437("x\xed\xa0\x80y"), "xy");      // a surrogate
-  EXPECT_EQ(Utf8ToCp437("x\xff\xfey"), "xy");          // not UTF-8 at all
-}
-
-TEST(Cp437, Utf8Encoding) {
-  std::string s;
-  AppendUtf8(s, U'A');
-  AppendUtf8(s, U'\u00E9');
-  AppendUtf8(s, U'\u2591');
-  AppendUtf8(s, U'\U0001F600');
-  EXPECT_EQ(s, "A\xc3\xa9\xe2\x96\x91\xf0\x9f\x98\x80");
+TEST(Cp437, TextOfCodes) {
+  EXPECT_EQ(Cp437Text("\xC9\xCD\xBB"), "\u2554\u2550\u2557");
+  EXPECT_EQ(Cp437Text("\xAFx\xAE"), "\u00BBx\u00AB");
+  EXPECT_EQ(Cp437Text("\x18\x19"), "\u2191\u2193");
+  EXPECT_EQ(Cp437Text(""), "");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The key decoder fed byte strings: every key the program uses, in every
-// form the terminals send it, must give exactly the PC key bytes, also when
-// the bytes arrive split at any point; whatever is not a key is dropped
-// whole.
+// form the terminals send it, must give exactly its character (a Unicode
+// code point) or its PC extended code, also when the bytes arrive split at
+// any point; whatever is not a key is dropped whole.
 #include "platform/key_decoder.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 namespace platform {
 namespace {
 
-// A key as the program sees it: the character code, or 0 and the extended
-// code; Shift as reported.
+// A key as the program sees it: the character, or 0 and the extended code;
+// Shift as reported.
 struct K {
-  int Code;
+  char32_t Char;
   int Ext = 0;
   bool Shift = false;
 };
@@ -24,8 +24,8 @@ std::string Show(const std::vector<KeyEvent>& keys) {
   std::string s;
   for (const KeyEvent& k : keys) {
     if (!s.empty()) s += ' ';
-    s += std::to_string(k.Code);
-    if (k.Code == 0) s += "," + std::to_string(k.Ext);
+    s += std::to_string(static_cast<std::uint32_t>(k.Char));
+    if (k.Char == 0) s += "," + std::to_string(k.Ext);
     if (k.Shift) s += "+shift";
     if (k.Paste) s += "+paste[" + k.Text + "]";
   }
@@ -36,7 +36,7 @@ std::string Show(const std::vector<K>& keys) {
   std::vector<KeyEvent> events;
   for (const K& k : keys) {
     KeyEvent e;
-    e.Code = static_cast<std::uint8_t>(k.Code);
+    e.Char = k.Char;
     e.Ext = static_cast<std::uint8_t>(k.Ext);
     e.Shift = k.Shift;
     events.push_back(e);
@@ -85,10 +85,23 @@ const std::vector<Case>& Cases() {
       {"y", "y", {{121}}},
       {"N", "N", {{78}}},
       {"Tab", "\t", {{9}}},
-      {"e acute", "\xc3\xa9", {{0x82}}},
-      {"light shade", "\xe2\x96\x91", {{0xB0}}},
-      {"sharp s", "\xc3\x9f", {{0xE1}}},
-      {"kitty text key", "\x1b[233u", {{0x82}}},
+      // UTF-8 characters of two, three and four bytes: their code points,
+      // whatever the screen can show of them.
+      {"e acute", "\xc3\xa9", {{0xE9}}},
+      {"u umlaut", "\xc3\xbc", {{0xFC}}},
+      {"Greek alpha (no longer the copy key)", "\xce\xb1", {{0x3B1}}},
+      {"c caron", "\xc4\x8d", {{0x10D}}},
+      {"Cyrillic i", "\xd0\xb8", {{0x438}}},
+      {"light shade", "\xe2\x96\x91", {{0x2591}}},
+      {"euro sign", "\xe2\x82\xac", {{0x20AC}}},
+      {"Han (wide)", "\xe6\x97\xa5", {{0x65E5}}},
+      {"combining acute", "\xcc\x81", {{0x301}}},
+      {"emoji (four bytes)", "\xf0\x9f\x98\x80", {{0x1F600}}},
+      {"the last code point", "\xf4\x8f\xbf\xbf", {{0x10FFFF}}},
+      {"kitty text key", "\x1b[233u", {{0xE9}}},
+      {"kitty text key beyond Latin-1", "\x1b[12354u", {{0x3042}}},
+      {"kitty text key with Shift", "\x1b[252;2u", {{0xFC, 0, true}}},
+      {"modifyOtherKeys text key with Shift", "\x1b[27;2;945~", {{0x3B1, 0, true}}},
       // Cursor keys
       {"Up CSI", "\x1b[A", {{0, 72}}},
       {"Up SS3", "\x1bOA", {{0, 72}}},
@@ -159,10 +172,19 @@ const std::vector<Case>& Cases() {
       {"SS3 keypad 7", "\x1bOw", {{'7'}}},
       // Not keys, or not PC keys: dropped whole
       {"NUL (Ctrl-Space)", std::string("\0", 1), {}},
-      {"euro sign (no CP437 code)", "\xe2\x82\xac", {}},
       {"malformed UTF-8", "\xc3\x28", {{'('}}},
+      {"UTF-8 cut short by a character", "a\xe2\x96" "b", {{'a'}, {'b'}}},
       {"stray continuation byte", "\xa9", {}},
       {"overlong UTF-8", "\xc0\xaf", {}},
+      {"overlong three bytes", "\xe0\x80\xaf", {}},
+      {"encoded surrogate", "\xed\xa0\x80", {}},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", {}},
+      {"not UTF-8 at all", "\xff\xfe", {}},
+      {"C1 control NEL in UTF-8", "\xc2\x85", {}},
+      {"C1 control CSI in UTF-8", "\xc2\x9b", {}},
+      {"kitty C1 code", "\x1b[155u", {}},
+      {"kitty Ctrl with a non-ASCII letter", "\x1b[252;5u", {}},
+      {"kitty Alt with a non-ASCII letter", "\x1b[252;3u", {}},
       {"unknown CSI ~ key", "\x1b[99~", {}},
       {"device attributes reply", "\x1b[?1;2c", {}},
       {"cursor position report", "\x1b[12;40R", {}},
@@ -241,8 +263,8 @@ TEST(KeyDecoder, IncompleteSequenceIsDroppedAtTheTimeout) {
 }
 
 TEST(KeyDecoder, BracketedPasteIsShiftInsWithItsText) {
-  std::string bytes = "\x1b[200~host\xc3\xa9\t1\r\n\x1b[A\x1b[201~x";
-  std::string want = "0,82+shift+paste[host\xc3\xa9\t1\r\n\x1b[A] 120";
+  std::string bytes = "\x1b[200~host\xc3\xa9\t1\r\n\x1b[A\xff\x1b[201~x";
+  std::string want = "0,82+shift+paste[host\xc3\xa9\t1\r\n\x1b[A\xff] 120";  // bytes as they came
   EXPECT_EQ(Show(Decode({bytes})), want);
   for (std::size_t at = 1; at < bytes.size(); ++at) {
     EXPECT_EQ(Show(Decode({bytes.substr(0, at), bytes.substr(at)})), want) << "split at " << at;

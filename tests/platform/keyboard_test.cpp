@@ -1,6 +1,7 @@
 // Key input read from a descriptor (a pipe standing in for the terminal):
-// the two bytes of extended keys, Shift, pastes, the Esc timeout, the end
-// of input, and that waiting for a key shows the screen.
+// characters as code points and extended keys with their codes, Shift,
+// pastes, the Esc timeout, the end of input, and that waiting for a key
+// shows the screen.
 #include "platform/keyboard.h"
 
 #include <fcntl.h>
@@ -49,41 +50,50 @@ class KeyboardTest : public ::testing::Test {
   std::string written_;
 };
 
-TEST_F(KeyboardTest, ExtendedKeyGivesZeroThenItsCode) {
-  Type("\x1bOP");
+TEST_F(KeyboardTest, KeysComeOneByOneAsCharactersOrExtendedCodes) {
+  // F1, then a character split over two reads, then Greek alpha.
+  Type("\x1bOPj\xc3");
   EXPECT_TRUE(KeyAvailable());
-  EXPECT_EQ(GetKey(), 0);
-  EXPECT_TRUE(KeyAvailable());  // between the two bytes
-  EXPECT_EQ(GetKey(), 59);
+  KeyEvent f1 = GetKey();
+  EXPECT_TRUE(f1.Is(keys::F1));
+  EXPECT_EQ(f1.Char, 0u);
+  EXPECT_EQ(GetKey().Char, U'j');
+  EXPECT_FALSE(KeyAvailable());  // half a character is no key yet
+  Type("\xbc\xce\xb1");
+  EXPECT_EQ(GetKey().Char, U'\u00FC');
+  EXPECT_EQ(GetKey().Char, U'\u03B1');
   EXPECT_FALSE(KeyAvailable());
 }
 
 TEST_F(KeyboardTest, ShiftComesFromTheKeysOwnReport) {
   Type("\x1b[2;2~\x1b[2~");
-  EXPECT_EQ(GetKey(), 0);
-  EXPECT_EQ(GetKey(), 82);
+  KeyEvent shifted = GetKey();
+  EXPECT_TRUE(shifted.Is(keys::Ins));
+  EXPECT_TRUE(shifted.Shift);
   EXPECT_TRUE(ShiftPressed());
-  EXPECT_EQ(GetKey(), 0);
-  EXPECT_EQ(GetKey(), 82);
+  EXPECT_TRUE(GetKey().Is(keys::Ins));
   EXPECT_FALSE(ShiftPressed());  // Shift released: plain Ins
 }
 
 TEST_F(KeyboardTest, PasteIsShiftInsAndItsTextIsKept) {
   EXPECT_EQ(PastedText(), "");
   Type("\x1b[200~ab\xc3\xa9\xe2\x82\xac\tc\x1b[201~q");
-  EXPECT_EQ(GetKey(), 0);
-  EXPECT_EQ(GetKey(), 82);
+  KeyEvent paste = GetKey();
+  EXPECT_TRUE(paste.Is(keys::Ins));
+  EXPECT_TRUE(paste.Paste);
   EXPECT_TRUE(ShiftPressed());
-  EXPECT_EQ(PastedText(), "ab\x82\tc");  // CP437; the euro sign has no code
-  EXPECT_EQ(GetKey(), 'q');
-  EXPECT_EQ(PastedText(), "ab\x82\tc");  // kept like a clipboard
+  EXPECT_TRUE(LastKeyWasPaste());
+  EXPECT_EQ(PastedText(), "ab\xc3\xa9\xe2\x82\xac\tc");  // UTF-8 as it came
+  EXPECT_EQ(GetKey().Char, U'q');
+  EXPECT_FALSE(LastKeyWasPaste());
+  EXPECT_EQ(PastedText(), "ab\xc3\xa9\xe2\x82\xac\tc");  // kept like a clipboard
 }
 
 TEST_F(KeyboardTest, LoneEscArrivesAfterAShortWait) {
   Type("\x1b");
   EXPECT_FALSE(KeyAvailable());  // it may be the start of a sequence
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(GetKey(), 27);  // no more bytes come: it is the Esc key
+  EXPECT_EQ(GetKey().Char, 27u);  // no more bytes come: it is the Esc key
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_LT(waited, std::chrono::seconds(2));
   // Polled as WaitForKey does: the Esc key is there a little later.
@@ -91,7 +101,7 @@ TEST_F(KeyboardTest, LoneEscArrivesAfterAShortWait) {
   EXPECT_FALSE(KeyAvailable());
   std::this_thread::sleep_for(std::chrono::milliseconds(KeyDecoder::kSettleMs + 20));
   EXPECT_TRUE(KeyAvailable());
-  EXPECT_EQ(GetKey(), 27);
+  EXPECT_EQ(GetKey().Char, 27u);
 }
 
 TEST_F(KeyboardTest, WaitingForAKeyShowsTheScreen) {
@@ -106,7 +116,7 @@ TEST_F(KeyboardTest, WaitingForAKeyShowsTheScreen) {
     EXPECT_NE(Written().find("12:00"), std::string::npos);
     Type("k");
   });
-  EXPECT_EQ(GetKey(), 'k');
+  EXPECT_EQ(GetKey().Char, U'k');
   typist.join();
 }
 
@@ -115,7 +125,7 @@ TEST_F(KeyboardTest, EndOfInputEndsTheProgram) {
   close(fds_[1]);
   fds_[1] = -1;
   EXPECT_FALSE(InputEnded()) << "a key is still there";
-  EXPECT_EQ(GetKey(), 'a');  // what came before the end is still read
+  EXPECT_EQ(GetKey().Char, U'a');  // what came before the end is still read
   EXPECT_FALSE(KeyAvailable());
   EXPECT_TRUE(InputEnded());
   EXPECT_EXIT(GetKey(), ::testing::ExitedWithCode(1), "");

@@ -35,6 +35,7 @@ void MiniTerminal::Put(const std::string& glyph) {
   c.Glyph = glyph;
   c.Fg = fg_;
   c.Bg = bg_;
+  c.Reverse = reverse_;
   if (x_ < width_) {
     ++x_;
   } else {
@@ -90,7 +91,9 @@ void MiniTerminal::Csi(const std::string& params, char final) {
     case 'm':
       if (n.empty()) n.push_back(0);
       for (int v : n) {
-        if (v <= 0) { fg_ = -1; bg_ = -1; }
+        if (v <= 0) { fg_ = -1; bg_ = -1; reverse_ = false; }
+        else if (v == 7) reverse_ = true;
+        else if (v == 27) reverse_ = false;
         else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg_ = v;
         else if (v == 39) fg_ = -1;
         else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg_ = v;
@@ -138,6 +141,10 @@ void MiniTerminal::Feed(std::string_view bytes) {
     } else {
       std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
       if (i + len > data.size()) { partial_ = data.substr(i); return; }
+      if (b == 0x7F) throw std::runtime_error("DEL sent");
+      if (b == 0xC2 && static_cast<unsigned char>(data[i + 1]) < 0xA0) {
+        throw std::runtime_error("C1 control sent");
+      }
       Put(data.substr(i, len));
       i += len;
     }

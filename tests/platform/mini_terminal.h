@@ -15,12 +15,14 @@ class MiniTerminal {
     std::string Glyph = " ";  // UTF-8
     int Fg = -1;              // SGR number, -1 the default
     int Bg = -1;
+    bool Reverse = false;     // SGR 7
   };
 
   MiniTerminal(int width, int height);
 
   // Interprets Bytes. Throws std::runtime_error on a sequence it does not
-  // know (the console must not send it).
+  // know and on a control character other than CR, LF, BS, BEL and CAN
+  // (C1 controls in UTF-8 included): the console must not send them.
   void Feed(std::string_view bytes);
 
   const Cell& At(int x, int y) const { return cells_[static_cast<std::size_t>((y - 1) * width_ + (x - 1))]; }
@@ -49,6 +51,7 @@ class MiniTerminal {
   bool pendingWrap_ = false;
   int fg_ = -1;
   int bg_ = -1;
+  bool reverse_ = false;
   bool visible_ = true;
   int style_ = 0;
   int bells_ = 0;

@@ -7,7 +7,8 @@
 #include <random>
 
 #include "platform/ansi_writer.h"
-#include "platform/cp437.h"
+#include "platform/cell_width.h"
+#include "platform/utf8.h"
 #include "tests/platform/mini_terminal.h"
 
 namespace platform {
@@ -15,9 +16,9 @@ namespace {
 
 using testsupport::MiniTerminal;
 
-std::string Glyph(std::uint8_t ch) {
+std::string Utf8(char32_t ch) {
   std::string s;
-  AppendCp437Glyph(s, ch);
+  AppendUtf8(s, ch);
   return s;
 }
 
@@ -27,7 +28,8 @@ void ExpectShows(const MiniTerminal& t, const CellBuffer& b, const CursorView& c
     for (int x = 1; x <= b.Width(); ++x) {
       const Cell& c = b.At(x, y);
       const MiniTerminal::Cell& shown = t.At(x, y);
-      ASSERT_EQ(shown.Glyph, Glyph(c.Ch)) << when << " at " << x << "," << y;
+      ASSERT_EQ(shown.Glyph, Utf8(GlyphOf(c.Ch).Shown)) << when << " at " << x << "," << y;
+      ASSERT_EQ(shown.Reverse, GlyphOf(c.Ch).Marked) << when << " at " << x << "," << y;
       ASSERT_EQ(shown.Fg, SgrForeground(c.Attr)) << when << " at " << x << "," << y;
       ASSERT_EQ(shown.Bg, SgrBackground(c.Attr)) << when << " at " << x << "," << y;
     }
@@ -43,6 +45,18 @@ void ExpectShows(const MiniTerminal& t, const CellBuffer& b, const CursorView& c
 TEST(Renderer, RandomChangesAlwaysReachTheTerminal) {
   std::mt19937 rng(437);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // Characters of every kind: ASCII, controls, Latin and box drawing, wide
+  // and combining ones, escaped bytes, anything up to beyond U+10FFFF.
+  auto character = [&]() -> char32_t {
+    switch (pick(0, 5)) {
+      case 0: return static_cast<char32_t>(pick(0x20, 0x7E));
+      case 1: return static_cast<char32_t>(pick(0, 0xA0));
+      case 2: return static_cast<char32_t>(pick(0xA0, 0x2600));
+      case 3: return static_cast<char32_t>(pick(0x2E80, 0xFFFF));
+      case 4: return static_cast<char32_t>(pick(0xDC80, 0xDCFF));
+      default: return static_cast<char32_t>(pick(0x10000, 0x110010));
+    }
+  };
   const int w = 30, h = 8;
   CellBuffer screen(w, h);
   Renderer renderer(w, h, false);
@@ -54,7 +68,7 @@ TEST(Renderer, RandomChangesAlwaysReachTheTerminal) {
       int x = pick(1, w), y = pick(1, h), n = pick(1, w);
       auto attr = static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : 0x1F);
       for (int k = 0; k < n && x + k <= w; ++k) {
-        screen.At(x + k, y) = Cell{static_cast<std::uint8_t>(pick(0, 255)), attr};
+        screen.At(x + k, y) = Cell{character(), attr};
       }
     }
     CursorView cursor{pick(1, w), pick(1, h), pick(0, 1) == 1,
@@ -68,6 +82,68 @@ TEST(Renderer, RandomChangesAlwaysReachTheTerminal) {
     term.Feed(out);
     ExpectShows(term, screen, cursor, "round " + std::to_string(round));
     if (HasFatalFailure()) return;
+  }
+}
+
+// Whatever a cell holds, the terminal gets one glyph of one cell for it;
+// what does not take one cell becomes the reverse-video placeholder, and no
+// control character ever goes out.
+TEST(Renderer, CharactersThatDoNotTakeOneCellBecomeMarkedPlaceholders) {
+  const struct {
+    const char* Name;
+    char32_t Ch;
+    bool Placeholder;
+  } cases[] = {
+      {"ASCII", U'a', false},
+      {"u umlaut", U'\u00FC', false},
+      {"c caron", U'\u010D', false},
+      {"Cyrillic", U'\u0438', false},
+      {"box drawing", U'\u2554', false},
+      {"replacement character itself", U'\uFFFD', false},
+      {"no-break space", U'\u00A0', false},
+      {"combining acute", U'\u0301', true},
+      {"zero width joiner", U'\u200D', true},
+      {"right-to-left override", U'\u202E', true},
+      {"soft hyphen", U'\u00AD', true},
+      {"Han (wide)", U'\u65E5', true},
+      {"fullwidth A", U'\uFF21', true},
+      {"emoji (wide)", U'\U0001F600', true},
+      {"variation selector", U'\uFE0F', true},
+      {"NUL", 0, true},
+      {"BEL", 7, true},
+      {"ESC", 0x1B, true},
+      {"DEL", 0x7F, true},
+      {"C1 CSI", 0x9B, true},
+      {"C1 NEL", 0x85, true},
+      {"escaped byte", EscapedByte(0xFC), true},
+      {"private use", U'\uE000', true},
+      {"unassigned", 0x0378, true},
+      {"line separator", U'\u2028', true},
+      {"beyond Unicode", 0x110000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(TakesOneCell(c.Ch), !c.Placeholder);
+    CellBuffer screen(10, 2);
+    Renderer renderer(10, 2, false);
+    CursorView hidden{1, 1, false, CursorStyle::Default};
+    std::string out;
+    renderer.Render(screen, hidden, out);
+    screen.At(3, 1) = Cell{c.Ch, 0x1F};
+    out.clear();
+    renderer.Render(screen, hidden, out);
+    // The colour change goes with it; the placeholder adds reverse video.
+    std::string want = c.Placeholder ? "\x1b[1;3H\x1b[97;44;7m\xef\xbf\xbd"
+                                     : "\x1b[1;3H\x1b[97;44m" + Utf8(c.Ch);
+    EXPECT_EQ(out, want);
+    MiniTerminal t(10, 2);
+    std::string all;
+    Renderer fresh(10, 2, false);
+    fresh.Render(screen, hidden, all);
+    ASSERT_NO_THROW(t.Feed(all));
+    EXPECT_EQ(t.At(3, 1).Glyph, c.Placeholder ? "\xef\xbf\xbd" : Utf8(c.Ch));
+    EXPECT_EQ(t.At(3, 1).Reverse, c.Placeholder);
+    EXPECT_FALSE(t.At(4, 1).Reverse) << "the mark ends with the cell";
   }
 }
 
@@ -89,7 +165,7 @@ TEST(Renderer, OneCellSendsAMoveAndTheGlyph) {
   CursorView hidden{1, 1, false, CursorStyle::Default};
   std::string out;
   renderer.Render(screen, hidden, out);
-  screen.At(10, 5).Ch = 0xB0;  // same colours as around it
+  screen.At(10, 5).Ch = U'\u2591';  // the light shade, same colours as around it
   out.clear();
   renderer.Render(screen, hidden, out);
   EXPECT_EQ(out, "\x1b[5;10H\xe2\x96\x91");

@@ -44,7 +44,7 @@ void WaitForKey() {
 }
 
 void ErrorBox(const std::string& message) {
-  int width = message.size() > 36 ? static_cast<int>(message.size()) + 3 : 36;
+  int width = TextCells(message) > 36 ? TextCells(message) + 3 : 36;
   OpenCenteredWindow(width, 4, 0, 0x4F, "[Error]");
   WriteAt(2, 1, message, 0x4E);
   WriteCentered(3, "Press any key to continue", 0x4F);
@@ -59,7 +59,7 @@ void DrawBackground() {
   HideCursor();
   WriteAbsolute(1, 1, RepeatChar(' ', ScreenWidth), 0x1F);
   WriteAbsolute(2, 1, "Ulvent", 0x1E);
-  for (int y = 2; y < ScreenHeight; ++y) WriteAbsolute(1, y, RepeatChar('\xB0', ScreenWidth), 0x17);
+  for (int y = 2; y < ScreenHeight; ++y) WriteAbsolute(1, y, RepeatChar(U'\u2591', ScreenWidth), 0x17);
   WriteAbsolute(1, ScreenHeight, RepeatChar(' ', ScreenWidth), 0x1F);
   WriteAbsolute(2, ScreenHeight, "Press F1 for help", 0x1E);
   OpenCenteredWindow(51, ScreenHeight - 6, 0, 0x1F, "");
@@ -87,8 +87,9 @@ int Keys() {
   WriteAbsolute(1, 1, "keys: 0", 0x07);
   int count = 0;
   for (;;) {
-    int code = GetKey();
-    int ext = code == 0 ? GetKey() : 0;
+    KeyEvent key = GetKey();
+    int code = static_cast<int>(key.Char);
+    int ext = key.Ext;
     bool shift = ShiftPressed();
     ++count;
     std::string line = "key " + Hex(code) + " " + Hex(ext) + (shift ? " shift" : "");
@@ -114,9 +115,9 @@ int ErrorBoxScenario(const std::string& message) {
 
 int Lines() {
   CurrentAttr = 0x07;
-  WriteText("reading \xAF/etc/dov.cfg\xAE\r\n");
+  WriteText("reading \u00BB/etc/dov.cfg\u00AB\r\n");
   CurrentAttr = 0x0C;
-  WriteText("cannot open \xAF" "dov.cfg\xAE\r\n");
+  WriteText("cannot open \u00BBdov.cfg\u00AB\r\n");
   CurrentAttr = 0x07;
   WriteText("No such file or directory\r\n");
   CurrentAttr = 0x0F;

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "platform/utf8.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace screen {
@@ -19,6 +20,59 @@ TEST_F(ScreenTest, WriteCenteredCutsLongTextsToTheirEnd) {
   EXPECT_EQ(ScreenText(1, 2, 36), std::string(5, ' ') + "Press any key to continue" + std::string(6, ' '));
   WriteCentered(3, std::string(35, 'w'), 0x4F);  // w - 1 characters: cut too
   EXPECT_EQ(ScreenText(1, 3, 36), std::string(34, 'w') + "  ");
+}
+
+// Texts are UTF-8, one character per cell: centring, hotkeys, titles and
+// reading back count characters, not bytes.
+TEST_F(ScreenTest, TextsAreUtf8OneCharacterPerCell) {
+  const std::string name = "j\u00FCrgen \u010De\u0148ek \u65E5\u672C";  // jürgen čeněk 日本
+  WriteAt(3, 2, name, 0x1F);
+  EXPECT_EQ(ScreenText(3, 2, 15), name);
+  EXPECT_EQ(At(4, 2).Ch, U'\u00FC');
+  EXPECT_EQ(At(16, 2).Ch, U'\u65E5');
+  EXPECT_EQ(At(17, 2).Ch, U'\u672C');
+  EXPECT_EQ(At(18, 2).Ch, U' ');
+  EXPECT_EQ(TextCells(name), 15);
+  // Centred by characters: w = 80, column 40 - 7 = 33.
+  WriteCentered(3, name, 0x1F);
+  EXPECT_EQ(ScreenText(33, 3, 15), name);
+  // The hotkey of a non-ASCII character.
+  CurrentAttr = 0x70;
+  WriteHotkey(1, 4, "\u00DC^ber", 0x74);
+  EXPECT_EQ(ScreenText(1, 4, 5), "\u00DCber ");
+  EXPECT_EQ(At(1, 4).Attr, 0x74);
+  EXPECT_EQ(At(2, 4).Attr, 0x70);
+  // A title is centred by its characters too.
+  OpenWindow(10, 10, 30, 14, 0x4F, "[\u00BB\u00AB]");
+  EXPECT_EQ(platform::ReadChars(18, 10, 4), "[\u00BB\u00AB]");
+  CloseWindow();
+}
+
+// Recolouring keeps every cell's character, also bytes that are not UTF-8
+// standing in cells side by side (which, read back as a text, would make a
+// character of their own).
+TEST_F(ScreenTest, ColorCellsKeepsEscapedBytesApart) {
+  WriteAt(1, 5, "\xc3", 0x1F);
+  WriteAt(2, 5, "\xbc", 0x1F);
+  ColorCells(1, 5, 3, 0);
+  EXPECT_EQ(At(1, 5), (platform::Cell{platform::EscapedByte(0xC3), 0x60}));
+  EXPECT_EQ(At(2, 5), (platform::Cell{platform::EscapedByte(0xBC), 0x60}));
+  EXPECT_EQ(At(3, 5), (platform::Cell{U' ', 0x60}));
+  EXPECT_EQ(At(4, 5).Attr, 0x07);
+  // A run that passes the right edge goes on in the next row.
+  ColorCells(79, 6, 4, 0x1E);
+  EXPECT_EQ(At(80, 6).Attr, 0x1E);
+  EXPECT_EQ(At(2, 7).Attr, 0x1E);
+  EXPECT_EQ(At(3, 7).Attr, 0x07);
+}
+
+TEST_F(ScreenTest, FitTextCutsWithAMark) {
+  EXPECT_EQ(FitText("abcdef", 6), "abcdef");
+  EXPECT_EQ(FitText("abcdefg", 6), "abcde\u2026");
+  EXPECT_EQ(FitText("\u00FC\u00FC\u00FC", 2), "\u00FC\u2026");
+  EXPECT_EQ(FitText("m\xfcller", 3), "m\xfc\u2026");  // a byte that is not UTF-8 is one character
+  EXPECT_EQ(FitText("ab", 0), "");
+  EXPECT_EQ(TextCells(FitText(std::string(300, 'x'), 16)), 16);
 }
 
 TEST_F(ScreenTest, WriteHotkeyHighlightsTheCharacterBeforeTheCaret) {
@@ -67,12 +121,12 @@ TEST_F(ScreenTest, ScreenTextHasTheLengthAskedFor) {
 }
 
 TEST_F(ScreenTest, FillAreaAndRepeatChar) {
-  EXPECT_EQ(RepeatChar('\xB0', 3), "\xB0\xB0\xB0");
+  EXPECT_EQ(RepeatChar(U'\u2591', 3), "\u2591\u2591\u2591");
   EXPECT_EQ(RepeatChar('x', 0), "");
   SetTextWindow(11, 6, 60, 10);
-  FillArea(2, 2, 5, 3, 0x17, '\xB0');
-  EXPECT_EQ(ScreenText(1, 2, 6), " \xB0\xB0\xB0\xB0 ");
-  EXPECT_EQ(ScreenText(1, 3, 6), " \xB0\xB0\xB0\xB0 ");
+  FillArea(2, 2, 5, 3, 0x17, U'\u2591');
+  EXPECT_EQ(ScreenText(1, 2, 6), " \u2591\u2591\u2591\u2591 ");
+  EXPECT_EQ(ScreenText(1, 3, 6), " \u2591\u2591\u2591\u2591 ");
   EXPECT_EQ(ScreenText(1, 4, 6), "      ");
   EXPECT_EQ(At(12, 7).Attr, 0x17);
 }

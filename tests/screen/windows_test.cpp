@@ -2,6 +2,7 @@
 // exactly what lay beneath, text window included, when they close.
 #include <gtest/gtest.h>
 
+#include "platform/cp437.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace screen {
@@ -61,11 +62,11 @@ TEST_F(ScreenTest, WindowHasFrameTitleShadowAndAClearedInterior) {
   for (int y = 1; y <= 25; ++y) WriteAbsolute(51, y, "y", 0x1E);
   OpenWindow(10, 5, 50, 15, 0x4F, "[Error]");
   // Frame in double lines.
-  EXPECT_EQ(ScreenText(0, 0, 1), "\xC9");  // window-relative (0, 0) is the top left corner
-  EXPECT_EQ(platform::ReadChars(10, 5, 41), "\xC9" + std::string(16, '\xCD') + "[Error]" + std::string(16, '\xCD') + "\xBB");
-  EXPECT_EQ(platform::ReadChars(10, 15, 41), "\xC8" + std::string(39, '\xCD') + "\xBC");
-  EXPECT_EQ(At(10, 10).Ch, 0xBA);
-  EXPECT_EQ(At(50, 10).Ch, 0xBA);
+  EXPECT_EQ(ScreenText(0, 0, 1), "\u2554");  // window-relative (0, 0) is the top left corner
+  EXPECT_EQ(platform::ReadChars(10, 5, 41), "\u2554" + RepeatChar(U'\u2550', 16) + "[Error]" + RepeatChar(U'\u2550', 16) + "\u2557");
+  EXPECT_EQ(platform::ReadChars(10, 15, 41), "\u255A" + RepeatChar(U'\u2550', 39) + "\u255D");
+  EXPECT_EQ(At(10, 10).Ch, U'\u2551');
+  EXPECT_EQ(At(50, 10).Ch, U'\u2551');
   EXPECT_EQ(At(10, 5).Attr, 0x4F);
   // Title at X1 + (X2 - X1) div 2 - length div 2 = 10 + 20 - 3.
   EXPECT_EQ(platform::ReadChars(27, 5, 7), "[Error]");
@@ -100,8 +101,8 @@ TEST_F(ScreenTest, CenteredWindowCorners) {
   for (const Case& c : cases) {
     OpenCenteredWindow(c.Width, c.Height, c.Top, 0x1F, "");
     EXPECT_EQ(TextWindow(), (Rect{c.Frame.X1 + 1, c.Frame.Y1 + 1, c.Frame.X2 - 1, c.Frame.Y2 - 1})) << c.Width;
-    EXPECT_EQ(At(c.Frame.X1, c.Frame.Y1).Ch, 0xC9) << c.Width;
-    EXPECT_EQ(At(c.Frame.X2, c.Frame.Y2).Ch, 0xBC) << c.Width;
+    EXPECT_EQ(At(c.Frame.X1, c.Frame.Y1).Ch, U'\u2554') << c.Width;
+    EXPECT_EQ(At(c.Frame.X2, c.Frame.Y2).Ch, U'\u255D') << c.Width;
     CloseWindow();
   }
 }
@@ -117,16 +118,17 @@ TEST_F(ScreenTest, CloseKeepsCurrentAttr) {
 TEST_F(ScreenTest, FrameStyles) {
   struct Case {
     int Style;
-    const char* Chars;  // top left, top right, bottom left, bottom right, horizontal, vertical
+    const char* Chars;  // code page 437: top left, top right, bottom left, bottom right, horizontal, vertical
   } cases[] = {{1, "\xDA\xBF\xC0\xD9\xC4\xB3"}, {2, "\xD6\xB7\xD3\xBD\xC4\xBA"},
                {3, "\xC9\xBB\xC8\xBC\xCD\xBA"}, {4, "\xD5\xB8\xD4\xBE\xCD\xB3"}};
   for (const Case& c : cases) {
     CurrentAttr = static_cast<std::uint8_t>(0x10 + c.Style);
     DrawFrame(c.Style, 3, 4, 7, 6);
-    std::string f = c.Chars;
-    EXPECT_EQ(platform::ReadChars(3, 4, 5), f.substr(0, 1) + std::string(3, f[4]) + f.substr(1, 1)) << c.Style;
-    EXPECT_EQ(platform::ReadChars(3, 5, 5), f.substr(5, 1) + "   " + f.substr(5, 1)) << c.Style;
-    EXPECT_EQ(platform::ReadChars(3, 6, 5), f.substr(2, 1) + std::string(3, f[4]) + f.substr(3, 1)) << c.Style;
+    auto f = [&](int i) { return platform::Cp437Text(std::string(1, c.Chars[i])); };
+    std::string line = f(4) + f(4) + f(4);
+    EXPECT_EQ(platform::ReadChars(3, 4, 5), f(0) + line + f(1)) << c.Style;
+    EXPECT_EQ(platform::ReadChars(3, 5, 5), f(5) + "   " + f(5)) << c.Style;
+    EXPECT_EQ(platform::ReadChars(3, 6, 5), f(2) + line + f(3)) << c.Style;
     EXPECT_EQ(At(7, 6).Attr, 0x10 + c.Style);
   }
   std::vector<platform::Cell> before = Snapshot();

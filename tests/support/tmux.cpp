@@ -167,6 +167,7 @@ std::string TmuxSession::Format(const std::string& format) const {
 std::vector<std::vector<CapturedCell>> ParseColouredScreen(const std::string& capture) {
   std::vector<std::vector<CapturedCell>> rows;
   int fg = -1, bg = -1;
+  bool reverse = false;
   for (const std::string& row : SplitLines(capture)) {
     std::vector<CapturedCell> cells;
     std::size_t i = 0;
@@ -188,6 +189,11 @@ std::vector<std::vector<CapturedCell>> ParseColouredScreen(const std::string& ca
           if (p == 0) {
             fg = -1;
             bg = -1;
+            reverse = false;
+          } else if (p == 7) {
+            reverse = true;
+          } else if (p == 27) {
+            reverse = false;
           } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
             fg = p;
           } else if (p == 39) {
@@ -203,7 +209,7 @@ std::vector<std::vector<CapturedCell>> ParseColouredScreen(const std::string& ca
       }
       auto b = static_cast<unsigned char>(row[i]);
       std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      cells.push_back(CapturedCell{row.substr(i, len), fg, bg});
+      cells.push_back(CapturedCell{row.substr(i, len), fg, bg, reverse});
       i += len;
     }
     rows.push_back(std::move(cells));

@@ -78,13 +78,14 @@ class TmuxSession {
   std::string dir_;  // a private folder for the exit status
 };
 
-// One cell of a coloured capture: its text (UTF-8) and its SGR colours.
-// Colours are ANSI numbers: 30-37 / 90-97 foreground, 40-47 / 100-107
-// background, -1 for the terminal's default.
+// One cell of a coloured capture: its text (UTF-8), its SGR colours and
+// whether it is in reverse video. Colours are ANSI numbers: 30-37 / 90-97
+// foreground, 40-47 / 100-107 background, -1 for the terminal's default.
 struct CapturedCell {
   std::string Text;
   int Fg = -1;
   int Bg = -1;
+  bool Reverse = false;
 };
 
 // Splits Capture(true) into rows of cells. tmux carries the colours over

@@ -1,0 +1,7 @@
+#include "app/field_limits.h"
+
+namespace app {
+
+FieldLimits Limits;
+
+}  // namespace app

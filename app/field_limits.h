@@ -1,0 +1,20 @@
+// The longest values the server takes for an account, in characters.
+#pragma once
+
+namespace app {
+
+// Host and User: the lengths of the server's Host and User columns; the
+// password: the longest the program sends. The defaults are those of the
+// classic table (char(60) and char(16)) and 255 for the password.
+struct FieldLimits {
+  int Host = 60;
+  int User = 16;
+  int Password = 255;
+};
+
+// The limits the edit dialog checks before saving (app/edit_dialog.h). The
+// defaults until the session's server says otherwise: whoever opens the
+// session may set them from the lengths of the server's columns.
+extern FieldLimits Limits;
+
+}  // namespace app
