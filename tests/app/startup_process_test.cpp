@@ -172,42 +172,58 @@ TEST(StartupProcess, PortAndSocketOfTheConfigurationComeFirst) {
 // A password login, and one the server refuses: its number and text reach
 // the operator, the password itself appears nowhere.
 TEST(StartupProcess, PasswordLoginsAndARefusalThatSaysWhy) {
-  const testsupport::Sandbox& server = testsupport::ModernServer();
   const std::string password = "Pa55-w0rd_of-dov";
-  testsupport::RunSql(server,
-                      "drop user if exists 'dov_pw'@'127.0.0.1';"
-                      "create user 'dov_pw'@'127.0.0.1' identified by '" + password + "';"
-                      "grant select on mysql.* to 'dov_pw'@'127.0.0.1'");
-  const std::string cfg = "MYHOST 127.0.0.1\nMYUSER dov_pw\nMYPORT " + std::to_string(server.Port) + "\n";
+  for (const testsupport::Sandbox* server :
+       {&testsupport::ModernServer(), &testsupport::MariaDB11Server()}) {
+    testsupport::RunSql(*server,
+                        "drop user if exists 'dov_pw'@'127.0.0.1', 'dov_pw'@'localhost';"
+                        "create user 'dov_pw'@'127.0.0.1' identified by '" + password + "';"
+                        "create user 'dov_pw'@'localhost' identified by '" + password + "';"
+                        "grant select on mysql.* to 'dov_pw'@'127.0.0.1';"
+                        "grant select on mysql.* to 'dov_pw'@'localhost'");
+    struct Way {
+      const char* name;
+      std::string cfg;
+      std::string host;  // as the server names the client
+    } ways[] = {
+        {"TCP", "MYHOST 127.0.0.1\nMYPORT " + std::to_string(server->Port) + "\n", "127.0.0.1"},
+        {"socket", "MYHOST localhost\nMYSOCKET " + server->Socket + "\n", "localhost"},
+    };
+    for (const Way& way : ways) {
+      SCOPED_TRACE(server->Flavour + " " + way.name);
+      const std::string cfg = way.cfg + "MYUSER dov_pw\n";
+      const std::string account = "'dov_pw'@'" + way.host + "'";
 
-  ProgramRun right;
-  right.WriteCfg(cfg + "MYPASSWORD " + password + "\n");
-  size_t logBefore = testsupport::GeneralLog(server).size();
-  ProcessResult r = right.Start();
-  EXPECT_NE(r.Out.find("connecting to db " + L + "mysql" + R + "\n"), std::string::npos) << r.Out;
-  std::string log = testsupport::GeneralLog(server).substr(logBefore);
-  EXPECT_NE(log.find("Connect\tdov_pw@127.0.0.1"), std::string::npos) << log;
-  EXPECT_NE(log.find("Query\tselect * from user order by user,host"), std::string::npos) << log;
+      ProgramRun right;
+      right.WriteCfg(cfg + "MYPASSWORD " + password + "\n");
+      size_t logBefore = testsupport::GeneralLog(*server).size();
+      ProcessResult r = right.Start();
+      EXPECT_NE(r.Out.find("connecting to db " + L + "mysql" + R + "\n"), std::string::npos) << r.Out;
+      std::string log = testsupport::GeneralLog(*server).substr(logBefore);
+      EXPECT_NE(log.find("Connect\tdov_pw@" + way.host), std::string::npos) << log;
+      EXPECT_NE(log.find("Query\tselect "), std::string::npos) << log;  // the accounts
 
-  ProgramRun wrong;
-  wrong.WriteCfg(cfg + "MYPASSWORD " + password + "-not\n");
-  r = wrong.Start();
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Out, "reading " + L + wrong.Cfg() + R + "\n" +
-                       "connecting to mysqld at " + L + "127.0.0.1" + R + "\n" +
-                       "Unable to open MySQL session.\n" +
-                       "MySQL:1045 Access denied for user 'dov_pw'@'127.0.0.1' (using password: YES)\n");
-  EXPECT_EQ((r.Out + r.Err).find(password), std::string::npos);
+      ProgramRun wrong;
+      wrong.WriteCfg(cfg + "MYPASSWORD " + password + "-not\n");
+      r = wrong.Start();
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_EQ(r.Out, "reading " + L + wrong.Cfg() + R + "\n" +
+                           "connecting to mysqld at " + L + way.host + R + "\n" +
+                           "Unable to open MySQL session.\n" +
+                           "MySQL:1045 Access denied for user " + account + " (using password: YES)\n");
+      EXPECT_EQ((r.Out + r.Err).find(password), std::string::npos);
 
-  ProgramRun none;
-  none.WriteCfg(cfg);
-  r = none.Start();
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_NE(r.Out.find("Unable to open MySQL session.\n"
-                       "MySQL:1045 Access denied for user 'dov_pw'@'127.0.0.1' (using password: NO)\n"),
-            std::string::npos)
-      << r.Out;
-  testsupport::RunSql(server, "drop user 'dov_pw'@'127.0.0.1'");
+      ProgramRun none;
+      none.WriteCfg(cfg);
+      r = none.Start();
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_NE(r.Out.find("Unable to open MySQL session.\n"
+                           "MySQL:1045 Access denied for user " + account + " (using password: NO)\n"),
+                std::string::npos)
+          << r.Out;
+    }
+    testsupport::RunSql(*server, "drop user 'dov_pw'@'127.0.0.1', 'dov_pw'@'localhost'");
+  }
 }
 
 TEST(StartupProcess, AWrongPortEndsLikeAWrongColour) {

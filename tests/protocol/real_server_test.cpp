@@ -77,7 +77,8 @@ void ReadUserTable(const Sandbox& server, ClientConnection& c) {
 }
 
 TEST(RealServer, ReadsTheUserTableOverTcp) {
-  for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::LegacyServer()}) {
+  for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::LegacyServer(),
+                                &testsupport::MariaDB11Server()}) {
     SCOPED_TRACE(server->Flavour);
     ClientConnection c;
     ConnectTcp(*server, c);
@@ -154,23 +155,26 @@ TEST(RealServer, ALoginTheServerRefusesGivesItsError) {
 
 TEST(RealServer, AnAccountWithAnOldPasswordLogsInWithTheOldScramble) {
   // The server asks for the password again, scrambled the pre-4.1 way.
-  const Sandbox& server = testsupport::ModernServer();
-  testsupport::RunSql(server,
-                      "SET GLOBAL secure_auth=0;"
-                      "DROP USER IF EXISTS 'dov_oldpw'@'127.0.0.1';"
-                      "CREATE USER 'dov_oldpw'@'127.0.0.1' IDENTIFIED VIA mysql_old_password "
-                      "USING '428567f408994404';");
-  ClientConnection c;
-  EXPECT_EQ(RealConnect(&c, server.Host.c_str(), "dov_oldpw", "secret", server.Port, nullptr, 0), &c)
-      << c.Net.LastErrno << " " << c.Net.LastError;
-  if (c.Net.Socket >= 0) {
-    EXPECT_EQ(Single(c, "select current_user()"), "dov_oldpw@127.0.0.1");
+  for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::MariaDB11Server()}) {
+    SCOPED_TRACE(server->Flavour);
+    testsupport::RunSql(*server,
+                        "SET GLOBAL secure_auth=0;"
+                        "DROP USER IF EXISTS 'dov_oldpw'@'127.0.0.1';"
+                        "CREATE USER 'dov_oldpw'@'127.0.0.1' IDENTIFIED VIA mysql_old_password "
+                        "USING '428567f408994404';");
+    ClientConnection c;
+    EXPECT_EQ(RealConnect(&c, server->Host.c_str(), "dov_oldpw", "secret", server->Port, nullptr, 0), &c)
+        << c.Net.LastErrno << " " << c.Net.LastError;
+    if (c.Net.Socket >= 0) {
+      EXPECT_EQ(Single(c, "select current_user()"), "dov_oldpw@127.0.0.1");
+    }
+    Close(&c);
+    EXPECT_EQ(RealConnect(&c, server->Host.c_str(), "dov_oldpw", "wrong", server->Port, nullptr, 0),
+              nullptr);
+    EXPECT_EQ(c.Net.LastErrno, 1045);
+    Close(&c);
+    testsupport::RunSql(*server, "DROP USER 'dov_oldpw'@'127.0.0.1'; SET GLOBAL secure_auth=1;");
   }
-  Close(&c);
-  EXPECT_EQ(RealConnect(&c, server.Host.c_str(), "dov_oldpw", "wrong", server.Port, nullptr, 0), nullptr);
-  EXPECT_EQ(c.Net.LastErrno, 1045);
-  Close(&c);
-  testsupport::RunSql(server, "DROP USER 'dov_oldpw'@'127.0.0.1'; SET GLOBAL secure_auth=1;");
 }
 
 // The servers speak the 4.1 protocol: logins with mysql_native_password
@@ -179,7 +183,8 @@ TEST(RealServer, AnAccountWithAnOldPasswordLogsInWithTheOldScramble) {
 // shows who logged in.
 TEST(RealServer, NativePasswordLoginsOverTcpAndTheSocket) {
   const std::string password = "S3cret;with 'quotes' and \\";
-  for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::LegacyServer()}) {
+  for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::LegacyServer(),
+                                &testsupport::MariaDB11Server()}) {
     SCOPED_TRACE(server->Flavour);
     testsupport::RunSql(*server,
                         "DROP USER IF EXISTS 'dov_pw'@'127.0.0.1', 'dov_pw'@'localhost';"
@@ -228,23 +233,46 @@ TEST(RealServer, NativePasswordLoginsOverTcpAndTheSocket) {
 }
 
 TEST(RealServer, TheStatusFlagsTellTheEscapeMode) {
-  const Sandbox& server = testsupport::ModernServer();
-  ClientConnection c;
-  ConnectTcp(server, c);
-  EXPECT_FALSE(c.NoBackslashEscapes);
-  ASSERT_EQ(Query(&c, "set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"), 0)
-      << c.Net.LastError;
-  EXPECT_TRUE(c.NoBackslashEscapes);
-  EXPECT_NE(c.ServerStatus & 0x0200, 0);
-  // The end of a result says so too.
-  c.NoBackslashEscapes = false;
-  EXPECT_EQ(Single(c, "select 'a\\b'"), "a\\b");  // the backslash as it stands
-  EXPECT_TRUE(c.NoBackslashEscapes);
-  ASSERT_EQ(Query(&c, "set session sql_mode = ''"), 0) << c.Net.LastError;
-  EXPECT_FALSE(c.NoBackslashEscapes);
-  EXPECT_EQ(Single(c, "select 'a\\b'"), "a\b");  // an escaped backslash
-  EXPECT_FALSE(c.NoBackslashEscapes);
-  Close(&c);
+  for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::MariaDB11Server()}) {
+    SCOPED_TRACE(server->Flavour);
+    ClientConnection c;
+    ConnectTcp(*server, c);
+    EXPECT_FALSE(c.NoBackslashEscapes);
+    ASSERT_EQ(Query(&c, "set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"), 0)
+        << c.Net.LastError;
+    EXPECT_TRUE(c.NoBackslashEscapes);
+    EXPECT_NE(c.ServerStatus & 0x0200, 0);
+    // The end of a result says so too.
+    c.NoBackslashEscapes = false;
+    EXPECT_EQ(Single(c, "select 'a\\b'"), "a\\b");  // the backslash as it stands
+    EXPECT_TRUE(c.NoBackslashEscapes);
+    ASSERT_EQ(Query(&c, "set session sql_mode = ''"), 0) << c.Net.LastError;
+    EXPECT_FALSE(c.NoBackslashEscapes);
+    EXPECT_EQ(Single(c, "select 'a\\b'"), "a\b");  // an escape: \b is a backspace
+    EXPECT_FALSE(c.NoBackslashEscapes);
+    Close(&c);
+  }
+}
+
+// MySQL 9 speaks the 4.1 protocol too, and asks for caching_sha2_password,
+// which the client does not have yet: the login says so.
+TEST(RealServer, MySQL9AsksForAMethodTheClientDoesNotHave) {
+  const Sandbox& server = testsupport::MySQL9Server();
+  for (const bool tcp : {true, false}) {
+    SCOPED_TRACE(tcp ? "TCP" : "socket");
+    ClientConnection c;
+    EXPECT_EQ(RealConnect(&c, tcp ? "127.0.0.1" : "localhost", server.User.c_str(), "",
+                          tcp ? static_cast<std::uint32_t>(server.Port) : 0,
+                          tcp ? nullptr : server.Socket.c_str(), 0),
+              nullptr);
+    EXPECT_EQ(c.ProtocolVersion, 10);
+    EXPECT_EQ(std::string(c.ServerVersion).rfind("9.", 0), 0u) << c.ServerVersion;
+    EXPECT_NE(c.Capabilities & kProtocol41, 0u);
+    EXPECT_EQ(c.Net.LastErrno, 2059);
+    EXPECT_STREQ(c.Net.LastError, "Authentication plugin 'caching_sha2_password' cannot be loaded");
+    EXPECT_EQ(c.Net.Socket, -1);
+    Close(&c);
+  }
 }
 
 TEST(RealServer, UpdatesReportAffectedRowsAndNoResult) {
