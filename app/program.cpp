@@ -42,7 +42,7 @@ int MainSequence() {
   UserCount = 0;
   CurrentData.reset();
   ReadConfig();
-  if (!ConnectServer()) return 0;
+  if (!ConnectServer()) return 1;
   LoadUsers();
   StartClock();
   MainLoop();
@@ -53,15 +53,19 @@ int MainSequence() {
 
 bool ConnectServer() {
   WriteLine("connecting to mysqld at »" + Config.Host + "«");
-  Session = clsMySQL::MySQL::Create(Config.Host, Config.User, Config.Password);
+  std::string failure;
+  Session = clsMySQL::MySQL::Create(Config.Host, Config.User, Config.Password, Config.Port,
+                                    Config.SocketPath, &failure);
   if (!Session) {
     WriteLine("Unable to open MySQL session.");
+    WriteLine(platform::SafeText(failure));
     return false;
   }
   WriteLine("connecting to db »mysql«");
   if (Session->SelectDatabase("mysql")) return true;
   WriteLine("Cannot connect to database »mysql«");
-  platform::ExitProgram(0);
+  WriteLine(platform::SafeText(Session->ErrorMessage("MySQL:%d %s")));
+  platform::ExitProgram(1);
 }
 
 void StartClock() {

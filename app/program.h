@@ -29,12 +29,14 @@ clsMySQL::LiteralRules SessionLiterals();
 extern std::atomic<bool> ClockStopped;
 
 // The whole run: console, configuration, connection, user table, main list,
-// shut-down. Returns the exit code. Exceptions are not caught here.
+// shut-down. Returns the exit code: 0 after Alt-X, 1 when the session cannot
+// be opened. Exceptions are not caught here.
 int MainSequence();
 
-// Opens Session with the configured host, user and password and makes
-// database `mysql` current. False when the session cannot be opened. Ends the
-// program with exit code 0 when `mysql` cannot be made current.
+// Opens Session with the configured host, user, password, port and socket
+// and makes database `mysql` current. False when the session cannot be
+// opened, after a line with the reason. Ends the program with exit code 1
+// (after a line with the reason) when `mysql` cannot be made current.
 bool ConnectServer();
 
 // Starts the clock thread unless it runs; stops it and waits for its end.

@@ -3,10 +3,11 @@
 // scripts/bench over its local socket, and every byte it writes to the
 // terminal is counted.
 //
-// Figures: time and bytes from start to the full list drawn; bytes for one
-// Down key (moving the bar, and scrolling the list); the peak resident set
-// of the process. Targets: one Down key <= 200 bytes; peak RSS <= 4 MB with
-// 999 users. Printed, never asserted.
+// Figures: time and bytes from start to the full list drawn; the same time
+// over TCP (127.0.0.1 and the server's port); bytes for one Down key (moving
+// the bar, and scrolling the list); the peak resident set of the process.
+// Targets: over TCP within 1.2 times the socket's time; one Down key <= 200
+// bytes; peak RSS <= 4 MB with 999 users. Printed, never asserted.
 //
 // Needs DOV_TEST_LEGACY_DIR (the server's folder), DOV_SANDBOX_SCRIPT
 // (scripts/sandbox-server) and DOV_BINARY (the dov to measure; scripts/bench
@@ -224,6 +225,7 @@ int main() {
     return 1;
   }
   const std::string socket = ReadFirstLine(dir + "/socket");
+  const std::string port = ReadFirstLine(dir + "/port");
 
   if (!Sandbox(script, {"reset", dir}) ||
       !Sandbox(script, {"sql", dir,
@@ -233,18 +235,36 @@ int main() {
     return 1;
   }
 
-  char pattern[] = "/tmp/dov-bench.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return 1;
-  const std::string folder = pattern;
-  const std::string program = folder + "/dov";
-  std::filesystem::copy_file(binary, program);
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  {
-    std::ofstream cfg(folder + "/dov.cfg");
-    cfg << "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n";
+  // Two folders, each with the program and its dov.cfg: one for the local
+  // socket, one for TCP.
+  std::vector<std::string> folders;
+  for (const std::string& cfgText :
+       {std::string("MYHOST localhost\nMYUSER dov\nMYPASSWORD\n"),
+        "MYHOST 127.0.0.1\nMYPORT " + port + "\nMYUSER dov\nMYPASSWORD\n"}) {
+    char pattern[] = "/tmp/dov-bench.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 1;
+    const std::string folder = pattern;
+    std::filesystem::copy_file(binary, folder + "/dov");
+    std::filesystem::permissions(folder + "/dov", std::filesystem::perms::owner_all);
+    std::ofstream(folder + "/dov.cfg") << cfgText;
+    chmod((folder + "/dov.cfg").c_str(), 0600);
+    folders.push_back(folder);
   }
-  chmod((folder + "/dov.cfg").c_str(), 0600);
 
+  std::vector<double> tcpMs;
+  for (int i = 0; i < kRuns; ++i) {
+    PtyRun run(folders[1] + "/dov", folders[1], socket);
+    if (!run.Started() || !run.ReadUntil({"u0018", "001/999"}, 20000)) {
+      std::printf("TCP run %d: the list did not show\n", i + 1);
+      break;
+    }
+    tcpMs.push_back(run.MsSinceStart());
+    run.Send("\x1bx");  // Alt-X
+    run.WaitEnd(10000);
+  }
+
+  const std::string folder = folders[0];
+  const std::string program = folder + "/dov";
   std::vector<double> startMs, startBytes, moveBytes, scrollBytes, rssKiB, privateKiB, pssKiB;
   for (int i = 0; i < kRuns; ++i) {
     PtyRun run(program, folder, socket);
@@ -279,7 +299,7 @@ int main() {
     if (rss >= 0) rssKiB.push_back(static_cast<double>(rss));
   }
 
-  std::filesystem::remove_all(folder);
+  for (const std::string& f : folders) std::filesystem::remove_all(f);
   Sandbox(script, {"reset", dir});
 
   if (startMs.empty()) return 1;
@@ -288,6 +308,12 @@ int main() {
   std::printf("  start to full list:      %.1f ms median (min %.1f, max %.1f)\n", t.Median, t.Min, t.Max);
   std::printf("  bytes to the terminal:   %.0f median (min %.0f, max %.0f), progress lines included\n",
               b.Median, b.Min, b.Max);
+  if (!tcpMs.empty()) {
+    Stats tcp = Of(tcpMs);
+    std::printf("  the same over TCP:       %.1f ms median (min %.1f, max %.1f), %.2f of the socket's"
+                "   target <= 1.20\n",
+                tcp.Median, tcp.Min, tcp.Max, tcp.Median / t.Median);
+  }
   if (!moveBytes.empty()) {
     Stats m = Of(moveBytes);
     std::printf("  one Down, bar moves:     %.0f bytes median (min %.0f, max %.0f)   target <= 200\n",

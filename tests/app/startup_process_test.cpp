@@ -152,13 +152,16 @@ TEST(StartupProcess, WrongColourStopsReadingAndEnds) {
   }
 }
 
+// The reason a connection to 127.0.0.2 fails: nothing listens there.
+const std::string kRefused = "MySQL:2003:Can't connect to MySQL server on 127.0.0.2 (111)\n";
+
 // An unknown line is reported and skipped (the wait for a key returns at once
 // without a terminal); reading goes on, and the program goes on to connect.
 TEST(StartupProcess, UnknownTokensAreReportedAndReadingGoesOn) {
   ProgramRun run;
   run.WriteCfg("MYUSER\n  Foo Bar ; comment\nMYUSER\tx\nMYHOST 127.0.0.2\nmyuser dov\n");
   ProcessResult r = run.Start();
-  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
                        "Unknown token: " + L + "MYUSER" + R + " in file " + L + "dov.cfg" + R +
                        " line 1\n" +
@@ -168,7 +171,7 @@ TEST(StartupProcess, UnknownTokensAreReportedAndReadingGoesOn) {
                        "Unknown token: " + L + "MYUSER\ufffdx" + R + " in file " + L + "dov.cfg" + R +
                        " line 3\n" +
                        "connecting to mysqld at " + L + "127.0.0.2" + R + "\n" +
-                       "Unable to open MySQL session.\n");
+                       "Unable to open MySQL session.\n" + kRefused);
 }
 
 TEST(StartupProcess, FileOthersCanReadIsWarnedAbout) {
@@ -184,18 +187,104 @@ TEST(StartupProcess, FileOthersCanReadIsWarnedAbout) {
                           octal + "); chmod 600 it\n";
     bool expected = (mode & 077) != 0;
     EXPECT_EQ(r.Out.find(warning) != std::string::npos, expected) << r.Out;
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.ExitCode, 1);
   }
 }
 
-TEST(StartupProcess, UnreachableHostGivesTwoLinesAndExitCodeZero) {
+TEST(StartupProcess, UnreachableHostSaysWhyAndEndsWithExitCodeOne) {
   ProgramRun run;
   run.WriteCfg("MYHOST 127.0.0.2\nMYUSER dov\n");
   ProcessResult r = run.Start({{"MYSQL_TCP_PORT", "1"}});
-  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
                        "connecting to mysqld at " + L + "127.0.0.2" + R + "\n" +
-                       "Unable to open MySQL session.\n");
+                       "Unable to open MySQL session.\n" + kRefused);
+}
+
+// MYPORT comes before MYSQL_TCP_PORT, MYSOCKET before MYSQL_UNIX_PORT.
+TEST(StartupProcess, PortAndSocketOfTheConfigurationComeFirst) {
+  const testsupport::Sandbox& server = testsupport::ModernServer();
+  struct Case {
+    const char* name;
+    std::string cfg;
+  } cases[] = {
+      {"port", "MYHOST 127.0.0.1\nMYUSER dov\nMYPORT " + std::to_string(server.Port) + "\n"},
+      {"socket", "MYHOST localhost\nMYUSER dov\nMYSOCKET " + server.Socket + "\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ProgramRun run;
+    run.WriteCfg(k.cfg);
+    ProcessResult r = run.Start({{"MYSQL_TCP_PORT", "1"}, {"MYSQL_UNIX_PORT", "/nonexistent/socket"}});
+    EXPECT_NE(r.Out.find("connecting to db " + L + "mysql" + R + "\n"), std::string::npos) << r.Out;
+  }
+}
+
+// A password login, and one the server refuses: its number and text reach
+// the operator, the password itself appears nowhere.
+TEST(StartupProcess, PasswordLoginsAndARefusalThatSaysWhy) {
+  const std::string password = "Pa55-w0rd_of-dov";
+  for (const testsupport::Sandbox* server :
+       {&testsupport::ModernServer(), &testsupport::MariaDB11Server()}) {
+    testsupport::RunSql(*server,
+                        "drop user if exists 'dov_pw'@'127.0.0.1', 'dov_pw'@'localhost';"
+                        "create user 'dov_pw'@'127.0.0.1' identified by '" + password + "';"
+                        "create user 'dov_pw'@'localhost' identified by '" + password + "';"
+                        "grant select on mysql.* to 'dov_pw'@'127.0.0.1';"
+                        "grant select on mysql.* to 'dov_pw'@'localhost'");
+    struct Way {
+      const char* name;
+      std::string cfg;
+      std::string host;  // as the server names the client
+    } ways[] = {
+        {"TCP", "MYHOST 127.0.0.1\nMYPORT " + std::to_string(server->Port) + "\n", "127.0.0.1"},
+        {"socket", "MYHOST localhost\nMYSOCKET " + server->Socket + "\n", "localhost"},
+    };
+    for (const Way& way : ways) {
+      SCOPED_TRACE(server->Flavour + " " + way.name);
+      const std::string cfg = way.cfg + "MYUSER dov_pw\n";
+      const std::string account = "'dov_pw'@'" + way.host + "'";
+
+      ProgramRun right;
+      right.WriteCfg(cfg + "MYPASSWORD " + password + "\n");
+      size_t logBefore = testsupport::GeneralLog(*server).size();
+      ProcessResult r = right.Start();
+      EXPECT_NE(r.Out.find("connecting to db " + L + "mysql" + R + "\n"), std::string::npos) << r.Out;
+      std::string log = testsupport::GeneralLog(*server).substr(logBefore);
+      EXPECT_NE(log.find("Connect\tdov_pw@" + way.host), std::string::npos) << log;
+      EXPECT_NE(log.find("Query\tselect "), std::string::npos) << log;  // the accounts
+
+      ProgramRun wrong;
+      wrong.WriteCfg(cfg + "MYPASSWORD " + password + "-not\n");
+      r = wrong.Start();
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_EQ(r.Out, "reading " + L + wrong.Cfg() + R + "\n" +
+                           "connecting to mysqld at " + L + way.host + R + "\n" +
+                           "Unable to open MySQL session.\n" +
+                           "MySQL:1045 Access denied for user " + account + " (using password: YES)\n");
+      EXPECT_EQ((r.Out + r.Err).find(password), std::string::npos);
+
+      ProgramRun none;
+      none.WriteCfg(cfg);
+      r = none.Start();
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_NE(r.Out.find("Unable to open MySQL session.\n"
+                           "MySQL:1045 Access denied for user " + account + " (using password: NO)\n"),
+                std::string::npos)
+          << r.Out;
+    }
+    testsupport::RunSql(*server, "drop user 'dov_pw'@'127.0.0.1', 'dov_pw'@'localhost'");
+  }
+}
+
+TEST(StartupProcess, AWrongPortEndsLikeAWrongColour) {
+  ProgramRun run;
+  run.WriteCfg("MYHOST 127.0.0.2\nMYPORT 70000 ; too large\n");
+  ProcessResult r = run.Start();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
+                       "Unknown or wrong token line 2 in file " + L + "dov.cfg" + R + "\n" +
+                       "MYPORT 70000\n" + "terminating\n");
 }
 
 // An empty host is shown empty and reaches the server's local socket; the
