@@ -5,8 +5,11 @@
 //
 // Figures: time and bytes from start to the full list drawn; bytes for one
 // Down key (moving the bar, and scrolling the list); the peak resident set
-// of the process. Targets: one Down key <= 200 bytes; peak RSS <= 4 MB with
-// 999 users. Printed, never asserted.
+// of the process. Then, with 100 accounts of random names (4 to 16
+// characters) and hosts, the bytes of one key that moves the bar and of one
+// that scrolls the list by a row, down and up. Targets: moving the bar <=
+// 150 bytes; scrolling by one row <= 300 bytes; peak RSS <= 4 MB with 999
+// users. Printed, never asserted.
 //
 // Needs DOV_TEST_LEGACY_DIR (the server's folder), DOV_SANDBOX_SCRIPT
 // (scripts/sandbox-server) and DOV_BINARY (the dov to measure; scripts/bench
@@ -28,6 +31,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +43,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
 constexpr int kDownKeys = 21;  // 17 bar moves on the first page, then scrolls
+constexpr int kScrollKeys = 12;  // scrolls measured each way with random names
+const std::string kDown = "\x1b[B";
+const std::string kUp = "\x1b[A";
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -192,6 +200,56 @@ void WaitForClockTick(PtyRun& run) {
   run.ReadUntilQuiet(60);
 }
 
+// Sends Key Count times, each between two clock drawings, and adds the
+// bytes each one made dov write to Into (when not null). Without Into, only
+// waits for each key's effect.
+void Keys(PtyRun& run, const std::string& key, int count, std::vector<double>* into) {
+  for (int k = 0; k < count; ++k) {
+    if (into != nullptr) WaitForClockTick(run);
+    std::size_t before = run.Bytes();
+    run.Send(key);
+    run.ReadUntilQuiet(100);
+    if (into != nullptr) into->push_back(static_cast<double>(run.Bytes() - before));
+  }
+}
+
+// 100 accounts with random user names of 4 to 16 characters and hosts of
+// the usual forms, the same every run: SQL that puts them in the table.
+std::string RandomAccountsSql() {
+  std::mt19937 rng(2024);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789_";
+  std::string sql = "DELETE FROM user; INSERT INTO user (Host, User) VALUES ";
+  std::set<std::string> names;
+  for (int i = 0; i < 100; ++i) {
+    std::string name;
+    while (name.empty() || !names.insert(name).second) {
+      name.assign(1, letters[static_cast<std::size_t>(pick(0, 25))]);
+      for (int n = pick(4, 16); static_cast<int>(name.size()) < n;) {
+        name += letters[static_cast<std::size_t>(pick(0, static_cast<int>(letters.size()) - 1))];
+      }
+    }
+    std::string host;
+    switch (pick(0, 4)) {
+      case 0: host = "localhost"; break;
+      case 1: host = "%"; break;
+      case 2: host = "10.0." + std::to_string(pick(0, 255)) + "." + std::to_string(pick(1, 254)); break;
+      case 3: host = "app" + std::to_string(pick(1, 40)) + ".example.com"; break;
+      default: host = "db-" + std::to_string(pick(1, 9)) + ".internal.example.org"; break;
+    }
+    if (i > 0) sql += ",";
+    sql += "('" + host + "','" + name + "')";
+  }
+  return sql + ";";
+}
+
+void PrintBytes(const char* what, std::vector<double> v, int target) {
+  if (v.empty()) return;
+  Stats s = Of(std::move(v));
+  std::printf("  %-24s %.0f bytes median (min %.0f, max %.0f)   target <= %d\n", what, s.Median, s.Min,
+              s.Max, target);
+}
+
 // Private memory (Private_Clean + Private_Dirty) and the proportional set
 // (Pss) of a running process, in KiB: what the process itself adds, shared
 // libraries left out or shared out.
@@ -259,14 +317,8 @@ int main() {
     if (i == 0) {
       // Down keys, each between two clock drawings; the first 17 move the
       // bar on the first page, the rest scroll the list.
-      for (int k = 1; k <= kDownKeys; ++k) {
-        WaitForClockTick(run);
-        std::size_t before = run.Bytes();
-        run.Send("\x1b[B");
-        run.ReadUntilQuiet(100);
-        double bytes = static_cast<double>(run.Bytes() - before);
-        (k <= 17 ? moveBytes : scrollBytes).push_back(bytes);
-      }
+      Keys(run, kDown, 17, &moveBytes);
+      Keys(run, kDown, kDownKeys - 17, &scrollBytes);
     }
     run.ReadUntilQuiet(100);
     double priv = 0, pss = 0;
@@ -279,6 +331,23 @@ int main() {
     if (rss >= 0) rssKiB.push_back(static_cast<double>(rss));
   }
 
+  // 100 random names: bar moves, then scrolls down, then back up to the
+  // first row of the page and scrolls up.
+  std::vector<double> randomMove, randomDown, randomUp;
+  if (Sandbox(script, {"sql", dir, RandomAccountsSql()})) {
+    PtyRun run(program, folder, socket);
+    if (run.Started() && run.ReadUntil({"001/100"}, 20000)) {
+      Keys(run, kDown, 17, &randomMove);
+      Keys(run, kDown, kScrollKeys, &randomDown);
+      Keys(run, kUp, 17, nullptr);
+      Keys(run, kUp, kScrollKeys, &randomUp);
+      run.Send("\x1b" "x");
+      run.WaitEnd(10000);
+    } else {
+      std::printf("the list of 100 random names did not show\n");
+    }
+  }
+
   std::filesystem::remove_all(folder);
   Sandbox(script, {"reset", dir});
 
@@ -288,16 +357,8 @@ int main() {
   std::printf("  start to full list:      %.1f ms median (min %.1f, max %.1f)\n", t.Median, t.Min, t.Max);
   std::printf("  bytes to the terminal:   %.0f median (min %.0f, max %.0f), progress lines included\n",
               b.Median, b.Min, b.Max);
-  if (!moveBytes.empty()) {
-    Stats m = Of(moveBytes);
-    std::printf("  one Down, bar moves:     %.0f bytes median (min %.0f, max %.0f)   target <= 200\n",
-                m.Median, m.Min, m.Max);
-  }
-  if (!scrollBytes.empty()) {
-    Stats s = Of(scrollBytes);
-    std::printf("  one Down, list scrolls:  %.0f bytes median (min %.0f, max %.0f)   target <= 200\n",
-                s.Median, s.Min, s.Max);
-  }
+  PrintBytes("one Down, bar moves:", moveBytes, 150);
+  PrintBytes("one Down, list scrolls:", scrollBytes, 300);
   if (!rssKiB.empty()) {
     Stats r = Of(rssKiB);
     std::printf("  peak RSS:                %.0f KiB median (min %.0f, max %.0f)   target <= 4096 KiB\n",
@@ -308,6 +369,12 @@ int main() {
     std::printf("  list shown: private      %.0f KiB median, Pss %.0f KiB median (the rest of the RSS\n"
                 "                           is shared library pages)\n",
                 p.Median, q.Median);
+  }
+  if (!randomMove.empty()) {
+    std::printf("dov with 100 accounts of random names (4 to 16 characters), 80 x 25\n");
+    PrintBytes("one Down, bar moves:", randomMove, 150);
+    PrintBytes("one Down, list scrolls:", randomDown, 300);
+    PrintBytes("one Up, list scrolls:", randomUp, 300);
   }
   return 0;
 }
