@@ -87,8 +87,8 @@ void CleanUp() {
   CurrentData.reset();
   Session.reset();
   screen::CloseAllWindows();
-  screen::CurrentAttr = 0x07;
-  screen::ClearWindow();
+  // The terminal's own screen comes back as it was, in its own colours.
+  platform::RestoreConsole();
 }
 
 void WaitForKey() {

@@ -36,7 +36,9 @@ void StartClock();
 void StopClock();
 
 // Releases the user table, the current result and the session, closes every
-// window and clears the screen in light grey on black.
+// window and gives the terminal back: the screen it showed before the full
+// screen (the shell's lines and the progress lines) comes back in its own
+// colours, the cursor below the progress lines.
 void CleanUp();
 
 // Writes Text (UTF-8) at the cursor and ends the line: the progress and
@@ -53,9 +55,10 @@ void WaitForKey();
 // mark screen::kCutMark.
 void ErrorBox(const std::string& message);
 
-// The top-level handler: reports an exception that reached the top (its class
-// name and message on a line of its own below what the screen shows, the
-// terminal restored) and ends the process with exit code 1.
+// The top-level handler: gives the terminal back (its own screen again, as
+// after CleanUp), then reports an exception that reached the top (its class
+// name and message on a line of its own, below the progress lines) and ends
+// the process with exit code 1.
 [[noreturn]] void ReportFatal(const std::string& className, const std::string& message);
 
 }  // namespace app
