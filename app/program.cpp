@@ -41,13 +41,13 @@ void WriteLine(std::string_view text) {
   screen::WriteText("\r\n");
 }
 
-int MainSequence() {
+int MainSequence(const std::string& configFile) {
   platform::StartConsole();
   screen::InitScreen();
   ClockStopped = true;
   UserCount = 0;
   CurrentData.reset();
-  ReadConfig();
+  ReadConfig(configFile);
   if (!ConnectServer()) return 0;
   LoadUsers();
   StartClock();

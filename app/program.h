@@ -22,9 +22,10 @@ extern std::unique_ptr<clsMySQL::MySQL> Session;
 // by the clock thread.
 extern std::atomic<bool> ClockStopped;
 
-// The whole run: console, configuration, connection, user table, main list,
-// shut-down. Returns the exit code. Exceptions are not caught here.
-int MainSequence();
+// The whole run: console, configuration (read from ConfigFile), connection,
+// user table, main list, shut-down. Returns the exit code. Exceptions are
+// not caught here.
+int MainSequence(const std::string& configFile);
 
 // Opens Session with the configured host, user and password and makes
 // database `mysql` current. False when the session cannot be opened. Ends the
