@@ -344,18 +344,12 @@ TEST_F(EditDialogTerminal, AddingAUserRedrawsTheFirstPage) {
 // terminal as it was.
 TEST(EditDialogModern, SavingEndsTheProgramWithTheServersRefusal) {
   const testsupport::Sandbox& server = testsupport::ModernServer();
-  testsupport::TempDir dir;
-  testsupport::CopyProgramTo(dir.Path());
-  std::string cfg = dir.WriteFile("dov.cfg", "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n");
-  chmod(cfg.c_str(), 0600);
-  testsupport::TmuxOptions o;
-  o.WorkDir = dir.Path();
-  o.Env["MYSQL_UNIX_PORT"] = server.Socket;
-  std::string d = dir.Path();
-  TmuxSession t("echo 'the shell line before dov'; stty -g > " + d + "/before; ./dov; echo \"status=$?\"; stty -g > " + d +
-                    "/after; cmp -s " + d + "/before " + d + "/after && echo stty-same; sleep 30",
-                o);
-  ASSERT_TRUE(t.WaitForText("Press F1 for help", 15000)) << t.Capture();
+  DovTerminalOptions o;
+  o.Shell = "echo 'the shell line before dov'; stty -g > before; \"$DOV\"; echo \"status=$?\"; "
+            "stty -g > after; cmp -s before after && echo stty-same; sleep 30";
+  DovTerminal dov(server, o);
+  TmuxSession& t = dov.Term();
+  const std::string cfg = dov.Folder() + "/dov.cfg";
   t.WaitStable();
   t.SendKeys("IC");
   ASSERT_TRUE(t.WaitForText(kHelpLine)) << t.Capture();

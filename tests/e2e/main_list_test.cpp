@@ -293,20 +293,12 @@ TEST_F(MainListTest, QuittingGivesTheShellsScreenBack) {
   } cases[] = {{"Alt-X", false, {"exit=0"}}, {"SIGTERM", true, {"Terminated", "exit=143"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    testsupport::TempDir dir;
-    testsupport::CopyProgramTo(dir.Path());
-    std::string cfg = dir.WriteFile("dov.cfg", "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n");
-    chmod(cfg.c_str(), 0600);
-    testsupport::TmuxOptions o;
-    o.WorkDir = dir.Path();
-    o.Env["MYSQL_UNIX_PORT"] = Server().Socket;
-    TmuxSession t(
-        "echo 'the shell line before dov'; stty -a > stty.before; "
-        "sh -c 'echo $$ > dov.pid; exec ./dov'; echo \"exit=$?\"; stty -a > stty.after; sleep 30",
-        o);
-    ASSERT_TRUE(t.WaitFor([](const std::string& s) { return Screen(s).Counter() == "001/003"; },
-                          10000, true))
-        << t.Capture();
+    DovTerminalOptions o;
+    o.Shell = "echo 'the shell line before dov'; stty -a > stty.before; "
+              "sh -c 'echo $$ > dov.pid; exec \"$DOV\"'; echo \"exit=$?\"; stty -a > stty.after; sleep 30";
+    TmuxSession& t = StartDov("001/003", o);
+    const std::string folder = Dov().Folder();
+    const std::string cfg = folder + "/dov.cfg";
     EXPECT_EQ(t.Format("#{alternate_on}"), "1");
     // Let the clock draw at least once more, so that it runs when dov ends.
     ASSERT_TRUE(t.WaitFor(
@@ -314,13 +306,13 @@ TEST_F(MainListTest, QuittingGivesTheShellsScreenBack) {
         true))
         << t.Capture();
     if (c.Signal) {
-      ASSERT_EQ(kill(std::stoi(ReadFile(dir.Path() + "/dov.pid")), SIGTERM), 0);
+      ASSERT_EQ(kill(std::stoi(ReadFile(folder + "/dov.pid")), SIGTERM), 0);
     } else {
       t.SendKeys("M-x");
     }
     ASSERT_TRUE(t.WaitForText(c.Shell.back(), 10000)) << t.Capture();
     ASSERT_TRUE(t.WaitFor(
-        [&](const std::string&) { return !ReadFile(dir.Path() + "/stty.after").empty(); }));
+        [&](const std::string&) { return !ReadFile(folder + "/stty.after").empty(); }));
     // More than a clock second later: a clock still running would have drawn.
     platform::SleepMs(1200);
     std::vector<std::string> rows = {"the shell line before dov", "reading \u00bb" + cfg + "\u00ab",
@@ -329,7 +321,7 @@ TEST_F(MainListTest, QuittingGivesTheShellsScreenBack) {
     rows.insert(rows.end(), c.Shell.begin(), c.Shell.end());
     EXPECT_EQ(OwnScreenProblem(t, rows), "") << t.Capture();
     EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
-    EXPECT_EQ(ReadFile(dir.Path() + "/stty.after"), ReadFile(dir.Path() + "/stty.before"));
+    EXPECT_EQ(ReadFile(folder + "/stty.after"), ReadFile(folder + "/stty.before"));
   }
 }
 

@@ -49,22 +49,13 @@ void MiniTerminal::ShiftRows(int from, int count, bool insert) {
 void MiniTerminal::SwitchScreen(bool alternate) {
   if (alternate == alternate_) return;
   alternate_ = alternate;
+  auto live = std::tie(cells_, x_, y_, fg_, bg_, reverse_);
   if (alternate) {
     // As xterm's 1049: save the cursor (with the pen), switch, clear.
-    saved_ = cells_;
-    savedX_ = x_;
-    savedY_ = y_;
-    savedFg_ = fg_;
-    savedBg_ = bg_;
-    savedReverse_ = reverse_;
+    saved_ = live;
     std::fill(cells_.begin(), cells_.end(), Cell{});
   } else {
-    cells_ = saved_;
-    x_ = savedX_;
-    y_ = savedY_;
-    fg_ = savedFg_;
-    bg_ = savedBg_;
-    reverse_ = savedReverse_;
+    live = saved_;
   }
   pendingWrap_ = false;
 }

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace testsupport {
@@ -71,10 +72,9 @@ class MiniTerminal {
   int top_ = 1;     // the scroll region's margins
   int bottom_;
   bool alternate_ = false;
-  std::vector<Cell> saved_;  // the normal screen while the alternate one shows
-  int savedX_ = 1, savedY_ = 1;  // and the pen, saved with the cursor
-  int savedFg_ = -1, savedBg_ = -1;
-  bool savedReverse_ = false;
+  // The normal screen while the alternate one shows, with the cursor and
+  // the pen saved with it: cells, x, y, fg, bg, reverse.
+  std::tuple<std::vector<Cell>, int, int, int, int, bool> saved_;
   std::string partial_;  // an escape sequence or UTF-8 character cut by Feed
 };
 
