@@ -11,6 +11,9 @@
 // 150 bytes; scrolling by one row <= 300 bytes; peak RSS <= 4 MB with 999
 // users. Printed, never asserted.
 //
+// With --bytes, only the figures of the random names (scripts/test prints
+// them; bytes do not depend on the build).
+//
 // Needs DOV_TEST_LEGACY_DIR (the server's folder), DOV_SANDBOX_SCRIPT
 // (scripts/sandbox-server) and DOV_BINARY (the dov to measure; scripts/bench
 // passes its optimised build). The server's table `user` is filled with 999
@@ -270,9 +273,89 @@ bool MemoryOf(pid_t pid, double& privateKiB, double& pssKiB) {
   return true;
 }
 
+// The 999 accounts: start-up, one Down key, memory; kRuns runs.
+struct LargeList {
+  std::vector<double> StartMs, StartBytes, MoveBytes, ScrollBytes, RssKiB, PrivateKiB, PssKiB;
+};
+
+LargeList MeasureLargeList(const std::string& program, const std::string& folder, const std::string& socket) {
+  LargeList f;
+  for (int i = 0; i < kRuns; ++i) {
+    PtyRun run(program, folder, socket);
+    if (!run.Started()) break;
+    // The full list: the 18th user of the first page and the counter.
+    if (!run.ReadUntil({"u0018", "001/999"}, 20000)) {
+      std::printf("run %d: the list did not show\n", i + 1);
+      break;
+    }
+    f.StartMs.push_back(run.MsSinceStart());
+    f.StartBytes.push_back(static_cast<double>(run.Bytes()));
+    if (i == 0) {
+      // Down keys, each between two clock drawings; the first 17 move the
+      // bar on the first page, the rest scroll the list.
+      Keys(run, kDown, 17, &f.MoveBytes);
+      Keys(run, kDown, kDownKeys - 17, &f.ScrollBytes);
+    }
+    run.ReadUntilQuiet(100);
+    double priv = 0, pss = 0;
+    if (MemoryOf(run.Pid(), priv, pss)) {
+      f.PrivateKiB.push_back(priv);
+      f.PssKiB.push_back(pss);
+    }
+    run.Send("\x1bx");  // Alt-X
+    long rss = run.WaitEnd(10000);
+    if (rss >= 0) f.RssKiB.push_back(static_cast<double>(rss));
+  }
+  return f;
+}
+
+void Print(const LargeList& f) {
+  Stats t = Of(f.StartMs), b = Of(f.StartBytes);
+  std::printf("dov with 999 accounts over the local socket, 80 x 25, %zu runs\n", f.StartMs.size());
+  std::printf("  start to full list:      %.1f ms median (min %.1f, max %.1f)\n", t.Median, t.Min, t.Max);
+  std::printf("  bytes to the terminal:   %.0f median (min %.0f, max %.0f), progress lines included\n",
+              b.Median, b.Min, b.Max);
+  PrintBytes("one Down, bar moves:", f.MoveBytes, 150);
+  PrintBytes("one Down, list scrolls:", f.ScrollBytes, 300);
+  if (!f.RssKiB.empty()) {
+    Stats r = Of(f.RssKiB);
+    std::printf("  peak RSS:                %.0f KiB median (min %.0f, max %.0f)   target <= 4096 KiB\n",
+                r.Median, r.Min, r.Max);
+  }
+  if (!f.PrivateKiB.empty()) {
+    Stats p = Of(f.PrivateKiB), q = Of(f.PssKiB);
+    std::printf("  list shown: private      %.0f KiB median, Pss %.0f KiB median (the rest of the RSS\n"
+                "                           is shared library pages)\n",
+                p.Median, q.Median);
+  }
+}
+
+// The 100 random names: bar moves, then scrolls down, then back up to the
+// first row of the page and scrolls up. False when the list did not show.
+bool MeasureRandomNames(const std::string& program, const std::string& folder, const std::string& socket) {
+  std::vector<double> move, down, up;
+  PtyRun run(program, folder, socket);
+  if (!run.Started() || !run.ReadUntil({"001/100"}, 20000)) {
+    std::printf("the list of 100 random names did not show\n");
+    return false;
+  }
+  Keys(run, kDown, 17, &move);
+  Keys(run, kDown, kScrollKeys, &down);
+  Keys(run, kUp, 17, nullptr);
+  Keys(run, kUp, kScrollKeys, &up);
+  run.Send("\x1bx");
+  run.WaitEnd(10000);
+  std::printf("dov with 100 accounts of random names (4 to 16 characters), 80 x 25\n");
+  PrintBytes("one Down, bar moves:", move, 150);
+  PrintBytes("one Down, list scrolls:", down, 300);
+  PrintBytes("one Up, list scrolls:", up, 300);
+  return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool bytesOnly = argc > 1 && std::string(argv[1]) == "--bytes";
   const std::string dir = Env("DOV_TEST_LEGACY_DIR");
   const std::string script = Env("DOV_SANDBOX_SCRIPT");
   const std::string binary = Env("DOV_BINARY");
@@ -282,14 +365,6 @@ int main() {
     return 1;
   }
   const std::string socket = ReadFirstLine(dir + "/socket");
-
-  if (!Sandbox(script, {"reset", dir}) ||
-      !Sandbox(script, {"sql", dir,
-                        "DELETE FROM user; INSERT INTO user (Host, User) SELECT 'localhost', "
-                        "CONCAT('u', LPAD(seq, 4, '0')) FROM seq_1_to_999;"})) {
-    std::printf("bench_main_list: cannot fill the legacy server's table\n");
-    return 1;
-  }
 
   char pattern[] = "/tmp/dov-bench.XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
@@ -303,78 +378,20 @@ int main() {
   }
   chmod((folder + "/dov.cfg").c_str(), 0600);
 
-  std::vector<double> startMs, startBytes, moveBytes, scrollBytes, rssKiB, privateKiB, pssKiB;
-  for (int i = 0; i < kRuns; ++i) {
-    PtyRun run(program, folder, socket);
-    if (!run.Started()) break;
-    // The full list: the 18th user of the first page and the counter.
-    if (!run.ReadUntil({"u0018", "001/999"}, 20000)) {
-      std::printf("run %d: the list did not show\n", i + 1);
-      break;
-    }
-    startMs.push_back(run.MsSinceStart());
-    startBytes.push_back(static_cast<double>(run.Bytes()));
-    if (i == 0) {
-      // Down keys, each between two clock drawings; the first 17 move the
-      // bar on the first page, the rest scroll the list.
-      Keys(run, kDown, 17, &moveBytes);
-      Keys(run, kDown, kDownKeys - 17, &scrollBytes);
-    }
-    run.ReadUntilQuiet(100);
-    double priv = 0, pss = 0;
-    if (MemoryOf(run.Pid(), priv, pss)) {
-      privateKiB.push_back(priv);
-      pssKiB.push_back(pss);
-    }
-    run.Send("\x1bx");  // Alt-X
-    long rss = run.WaitEnd(10000);
-    if (rss >= 0) rssKiB.push_back(static_cast<double>(rss));
+  bool ok = Sandbox(script, {"reset", dir});
+  if (ok && !bytesOnly) {
+    ok = Sandbox(script, {"sql", dir,
+                          "DELETE FROM user; INSERT INTO user (Host, User) SELECT 'localhost', "
+                          "CONCAT('u', LPAD(seq, 4, '0')) FROM seq_1_to_999;"});
+    LargeList large;
+    if (ok) large = MeasureLargeList(program, folder, socket);
+    ok = !large.StartMs.empty();
+    if (ok) Print(large);
   }
-
-  // 100 random names: bar moves, then scrolls down, then back up to the
-  // first row of the page and scrolls up.
-  std::vector<double> randomMove, randomDown, randomUp;
-  if (Sandbox(script, {"sql", dir, RandomAccountsSql()})) {
-    PtyRun run(program, folder, socket);
-    if (run.Started() && run.ReadUntil({"001/100"}, 20000)) {
-      Keys(run, kDown, 17, &randomMove);
-      Keys(run, kDown, kScrollKeys, &randomDown);
-      Keys(run, kUp, 17, nullptr);
-      Keys(run, kUp, kScrollKeys, &randomUp);
-      run.Send("\x1b" "x");
-      run.WaitEnd(10000);
-    } else {
-      std::printf("the list of 100 random names did not show\n");
-    }
-  }
+  if (ok) ok = Sandbox(script, {"sql", dir, RandomAccountsSql()}) && MeasureRandomNames(program, folder, socket);
 
   std::filesystem::remove_all(folder);
   Sandbox(script, {"reset", dir});
-
-  if (startMs.empty()) return 1;
-  Stats t = Of(startMs), b = Of(startBytes);
-  std::printf("dov with 999 accounts over the local socket, 80 x 25, %zu runs\n", startMs.size());
-  std::printf("  start to full list:      %.1f ms median (min %.1f, max %.1f)\n", t.Median, t.Min, t.Max);
-  std::printf("  bytes to the terminal:   %.0f median (min %.0f, max %.0f), progress lines included\n",
-              b.Median, b.Min, b.Max);
-  PrintBytes("one Down, bar moves:", moveBytes, 150);
-  PrintBytes("one Down, list scrolls:", scrollBytes, 300);
-  if (!rssKiB.empty()) {
-    Stats r = Of(rssKiB);
-    std::printf("  peak RSS:                %.0f KiB median (min %.0f, max %.0f)   target <= 4096 KiB\n",
-                r.Median, r.Min, r.Max);
-  }
-  if (!privateKiB.empty()) {
-    Stats p = Of(privateKiB), q = Of(pssKiB);
-    std::printf("  list shown: private      %.0f KiB median, Pss %.0f KiB median (the rest of the RSS\n"
-                "                           is shared library pages)\n",
-                p.Median, q.Median);
-  }
-  if (!randomMove.empty()) {
-    std::printf("dov with 100 accounts of random names (4 to 16 characters), 80 x 25\n");
-    PrintBytes("one Down, bar moves:", randomMove, 150);
-    PrintBytes("one Down, list scrolls:", randomDown, 300);
-    PrintBytes("one Up, list scrolls:", randomUp, 300);
-  }
-  return 0;
+  if (!ok) std::printf("bench_main_list: a measurement could not run\n");
+  return ok ? 0 : 1;
 }
