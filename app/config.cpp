@@ -20,8 +20,6 @@ AppConfig Config;
 
 namespace {
 
-constexpr char kFileName[] = "dov.cfg";
-
 bool IsTrimmed(unsigned char c) { return c <= 32; }
 
 std::string Trim(std::string_view s) {
@@ -261,10 +259,11 @@ std::vector<std::string> SplitConfigLines(std::string_view content) {
   return lines;
 }
 
-void ReadConfig() {
+void ReadConfig(const std::string& path) {
   // The path as the file system spells it (UTF-8, or bytes that the screen
-  // shows as placeholders).
-  std::string path = platform::ExecutableDir() + kFileName;
+  // shows as placeholders); the messages about lines name the file's own
+  // name.
+  const std::string fileName = path.substr(path.rfind('/') + 1);
   WriteLine("reading " + Framed(path));
 
   Config = AppConfig{};
@@ -291,7 +290,7 @@ void ReadConfig() {
       break;
     }
     if (r == ConfigLineResult::Unknown) {
-      WriteLine("Unknown token: " + Framed(cleaned) + " in file " + Framed(kFileName) + " line " +
+      WriteLine("Unknown token: " + Framed(cleaned) + " in file " + Framed(fileName) + " line " +
                 std::to_string(lineNumber));
       platform::Beep();
       WaitForKey();
@@ -301,7 +300,7 @@ void ReadConfig() {
   if (error) {
     screen::CurrentAttr = 0x0C;
     WriteLine("Unknown or wrong token line " + std::to_string(lineNumber) + " in file " +
-              Framed(kFileName));
+              Framed(fileName));
     screen::CurrentAttr = 0x07;
     WriteLine(upper);
     WriteLine("terminating");

@@ -73,9 +73,10 @@ ConfigLineResult ApplyConfigLine(AppConfig& target, std::string_view rawLine,
 // counts as one) of a line are kept.
 std::vector<std::string> SplitConfigLines(std::string_view content);
 
-// Reads dov.cfg from the program's folder into Config, writing the progress
-// line and any messages to the console. Ends the program with exit code 1 when
+// Reads the configuration file Path (see app/config_search.h) into Config,
+// writing the progress line (naming Path) and any messages (naming the
+// file's own name) to the console. Ends the program with exit code 1 when
 // the file cannot be opened or holds a wrong colour value.
-void ReadConfig();
+void ReadConfig(const std::string& path);
 
 }  // namespace app

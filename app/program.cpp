@@ -35,13 +35,13 @@ void WriteLine(std::string_view text) {
   screen::WriteText("\r\n");
 }
 
-int MainSequence() {
+int MainSequence(const std::string& configFile) {
   platform::StartConsole();
   screen::InitScreen();
   ClockStopped = true;
   UserCount = 0;
   CurrentData.reset();
-  ReadConfig();
+  ReadConfig(configFile);
   if (!ConnectServer()) return 1;
   LoadUsers();
   StartClock();
@@ -85,8 +85,8 @@ void CleanUp() {
   CurrentData.reset();
   Session.reset();
   screen::CloseAllWindows();
-  screen::CurrentAttr = 0x07;
-  screen::ClearWindow();
+  // The terminal's own screen comes back as it was, in its own colours.
+  platform::RestoreConsole();
 }
 
 void WaitForKey() {

@@ -22,6 +22,12 @@ constexpr char kExtendedOff[] = "\x1b[<u\x1b[>4m";
 constexpr char kCursorReset[] = "\x1b[0m\x1b[?25h";  // colours, cursor visible
 constexpr char kStyleReset[] = "\x1b[0 q";
 constexpr char kLinuxStyleReset[] = "\x1b[?0c";
+// The alternate screen: xterm's 1049 saves the cursor (with the colours:
+// SGR 0 goes first) and clears the alternate screen; leaving it restores
+// the cursor. Before leaving, the cursor goes to the last row: a terminal
+// that ignores 1049 then writes what follows below the picture, not into it.
+constexpr char kAltScreenOn[] = "\x1b[0m\x1b[?1049h";
+constexpr char kAltScreenOff[] = "\x1b[?1049l";
 // CAN ends any control sequence that a signal cut in two.
 constexpr char kCancel[] = "\x18";
 
@@ -53,6 +59,7 @@ struct State {
   Bytes Off;         // keyboard modes off
   Bytes StyleReset{kStyleReset};  // the terminal's own cursor style
   Bytes Bottom;      // the cursor to the start of the screen's last row
+  bool AltScreen = false;
 };
 
 State g_state;
@@ -128,6 +135,7 @@ std::string Enter(const Setup& setup) {
   g_state.Off.Set(off);
   g_state.StyleReset.Set(setup.LinuxConsole ? kLinuxStyleReset : kStyleReset);
   g_state.Bottom.Set("\x1b[" + std::to_string(setup.Height) + "H");
+  g_state.AltScreen = setup.OutIsTerminal && setup.AltScreen;
   g_fullScreen = false;
   g_lineOpen = false;
   g_cursorStyled = false;
@@ -137,8 +145,19 @@ std::string Enter(const Setup& setup) {
   return on;
 }
 
-std::string LeaveBytes(bool cursorStyled) {
+std::string FullScreenBytes(bool altScreen, int height) {
+  if (altScreen) return kAltScreenOn;
+  std::string out = "\x1b[0m\x1b[" + std::to_string(height) + "H";
+  out.append(static_cast<std::size_t>(height), '\n');
+  return out;
+}
+
+std::string LeaveBytes(bool cursorStyled, bool leaveAltScreen) {
   std::string out(g_state.Off.View());
+  if (leaveAltScreen) {
+    out += g_state.Bottom.View();
+    out += kAltScreenOff;
+  }
   out += kCursorReset;
   if (cursorStyled) out += g_state.StyleReset.View();
   return out;
@@ -160,11 +179,16 @@ void LeaveFromSignal(bool suspend) {
   if (!g_phase.compare_exchange_strong(expected, suspend ? kSuspended : kLeft)) return;
   int fd = g_state.OutFd;
   if (g_state.OutIsTerminal) {
+    bool altScreen = g_fullScreen && g_state.AltScreen;
     WriteAll(fd, kCancel);
     WriteAll(fd, g_state.Off.View());
+    if (altScreen) {
+      WriteAll(fd, g_state.Bottom.View());
+      WriteAll(fd, kAltScreenOff);
+    }
     WriteAll(fd, kCursorReset);
     if (g_cursorStyled) WriteAll(fd, g_state.StyleReset.View());
-    if (g_fullScreen) {
+    if (g_fullScreen && !altScreen) {
       WriteAll(fd, g_state.Bottom.View());
       WriteAll(fd, "\r\n");
     } else if (g_lineOpen) {
@@ -179,6 +203,7 @@ void ReenterFromSignal() {
   if (g_phase.compare_exchange_strong(expected, kActive)) {
     SetModes(g_state.Raw);
     if (g_state.OutIsTerminal) WriteAll(g_state.OutFd, g_state.On.View());
+    if (g_fullScreen && g_state.AltScreen) WriteAll(g_state.OutFd, kAltScreenOn);
     g_lineOpen = false;
     g_repaint = true;
   } else if (expected == kActive) {

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -339,21 +340,16 @@ TEST_F(EditDialogTerminal, AddingAUserRedrawsTheFirstPage) {
 
 // The modern flavour's mysql.user is a view the server refuses to change:
 // the program ends with the exception's class and message below the
-// screen, exit code 1, and the terminal as it was.
+// progress lines on the terminal's own screen, exit code 1, and the
+// terminal as it was.
 TEST(EditDialogModern, SavingEndsTheProgramWithTheServersRefusal) {
   const testsupport::Sandbox& server = testsupport::ModernServer();
-  testsupport::TempDir dir;
-  testsupport::CopyProgramTo(dir.Path());
-  std::string cfg = dir.WriteFile("dov.cfg", "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n");
-  chmod(cfg.c_str(), 0600);
-  testsupport::TmuxOptions o;
-  o.WorkDir = dir.Path();
-  o.Env["MYSQL_UNIX_PORT"] = server.Socket;
-  std::string d = dir.Path();
-  TmuxSession t("stty -g > " + d + "/before; ./dov; echo \"status=$?\"; stty -g > " + d +
-                    "/after; cmp -s " + d + "/before " + d + "/after && echo stty-same; sleep 30",
-                o);
-  ASSERT_TRUE(t.WaitForText("Press F1 for help", 15000)) << t.Capture();
+  DovTerminalOptions o;
+  o.Shell = "echo 'the shell line before dov'; stty -g > before; \"$DOV\"; echo \"status=$?\"; "
+            "stty -g > after; cmp -s before after && echo stty-same; sleep 30";
+  DovTerminal dov(server, o);
+  TmuxSession& t = dov.Term();
+  const std::string cfg = dov.Folder() + "/dov.cfg";
   t.WaitStable();
   t.SendKeys("IC");
   ASSERT_TRUE(t.WaitForText(kHelpLine)) << t.Capture();
@@ -367,21 +363,23 @@ TEST(EditDialogModern, SavingEndsTheProgramWithTheServersRefusal) {
   t.SendBytes(kCtrlEnterKitty);
   ASSERT_TRUE(t.WaitForText("status=1", 10000)) << t.Capture();
   ASSERT_TRUE(t.WaitForText("stty-same")) << t.Capture();
+  // The shell's screen as it was, the report (one or two rows) below the
+  // progress lines, and the shell's next lines after it.
   std::vector<std::string> rows = t.CaptureLines();
-  auto report = std::find_if(rows.begin(), rows.end(), [](const std::string& r) {
-    return r.rfind("EMySQL: MySQL:1356 ", 0) == 0;
-  });
-  ASSERT_NE(report, rows.end()) << t.Capture();
-  EXPECT_NE(report->find("View 'mysql.user' references invalid table(s)"), std::string::npos)
-      << *report;
-  // Below the screen, and the shell's next line after it.
-  auto status = std::find(report, rows.end(), "status=1");
-  EXPECT_NE(status, rows.end());
-  EXPECT_LE(status - report, 2);
-  // The dialog stays visible above the report.
-  EXPECT_NE(std::find_if(rows.begin(), report,
-                         [](const std::string& r) { return r.find(kHelpLine) != std::string::npos; }),
-            report);
+  auto status = std::find(rows.begin(), rows.end(), "status=1");
+  ASSERT_NE(status, rows.end());
+  ASSERT_GE(status - rows.begin(), 5);
+  std::string report;
+  for (auto r = rows.begin() + 4; r != status; ++r) report += *r;
+  EXPECT_EQ(report.rfind("EMySQL: MySQL:1356 ", 0), 0u) << t.Capture();
+  EXPECT_NE(report.find("View 'mysql.user' references invalid table(s)"), std::string::npos) << report;
+  std::vector<std::string> want = {"the shell line before dov", "reading \u00bb" + cfg + "\u00ab",
+                                   "connecting to mysqld at \u00bblocalhost\u00ab",
+                                   "connecting to db \u00bbmysql\u00ab"};
+  want.insert(want.end(), rows.begin() + 4, status);
+  want.push_back("status=1");
+  want.push_back("stty-same");
+  EXPECT_EQ(OwnScreenProblem(t, want), "") << t.Capture();
   EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
   EXPECT_EQ(testsupport::RunSql(server, "select count(*) from mysql.user where user = 'someone'"),
             "0\n");

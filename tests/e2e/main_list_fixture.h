@@ -152,6 +152,29 @@ inline std::string WithoutTitleRow(const std::string& capture) {
   return end == std::string::npos ? std::string() : capture.substr(end + 1);
 }
 
+// After dov ended: the terminal shows its own screen again (the alternate
+// screen left, the program's picture gone): Rows from the top, in the
+// terminal's own colours, and blank rows below them. Empty when so, else
+// what is wrong.
+inline std::string OwnScreenProblem(const TmuxSession& t, const std::vector<std::string>& rows) {
+  std::string problems;
+  if (t.Format("#{alternate_on}") != "0") problems += "still on the alternate screen; ";
+  std::vector<std::string> plain = t.CaptureLines();
+  std::vector<std::vector<CapturedCell>> cells = testsupport::ParseColouredScreen(t.Capture(true));
+  for (std::size_t y = 0; y < plain.size(); ++y) {
+    std::string want = y < rows.size() ? rows[y] : "";
+    if (plain[y] != want) problems += "row " + std::to_string(y + 1) + " is [" + plain[y] + "]; ";
+    if (y >= cells.size()) continue;
+    for (const CapturedCell& c : cells[y]) {
+      if (c.Fg != -1 || c.Bg != -1) {
+        problems += "row " + std::to_string(y + 1) + " has colours; ";
+        break;
+      }
+    }
+  }
+  return problems;
+}
+
 // Tests that fill the legacy server's table `user` with their own accounts.
 // The table is put back from the server's real accounts before and after
 // each test (before too, in case an earlier run stopped half-way).

@@ -6,6 +6,7 @@
 #include "platform/process.h"
 #include "tests/support/process.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -278,49 +279,50 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// Alt-X: the clock stops, the screen is cleared to light grey on black with
-// the cursor visible in the top left corner (where the shell's next output
-// lands), the exit code is 0 and the terminal's settings are as before.
-TEST_F(MainListTest, AltXClearsTheScreenAndGivesTheTerminalBack) {
+// Alt-X and SIGTERM: the clock stops, the terminal's own screen comes back
+// as it was (the shell's line before dov and the progress lines, in the
+// terminal's colours, the shell's next line right below them), the cursor
+// is visible, the exit code is 0 (128 + 15 after SIGTERM) and the
+// terminal's settings are as before.
+TEST_F(MainListTest, QuittingGivesTheShellsScreenBack) {
   FillAccounts(NumberedAccounts(3));
-  testsupport::TempDir dir;
-  testsupport::CopyProgramTo(dir.Path());
-  std::string cfg = dir.WriteFile("dov.cfg", "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n");
-  chmod(cfg.c_str(), 0600);
-  testsupport::TmuxOptions o;
-  o.WorkDir = dir.Path();
-  o.Env["MYSQL_UNIX_PORT"] = Server().Socket;
-  TmuxSession t("stty -a > stty.before; ./dov; echo \"exit=$?\"; stty -a > stty.after; sleep 30", o);
-  ASSERT_TRUE(t.WaitFor([](const std::string& c) { return Screen(c).Counter() == "001/003"; },
-                        10000, true))
-      << t.Capture();
-  // Let the clock draw at least once more, so that it runs when Alt-X comes.
-  ASSERT_TRUE(t.WaitFor(
-      [](const std::string& c) { return Screen(c).Text(75, 1, 5) != std::string(5, ' '); }, 5000,
-      true))
-      << t.Capture();
-  t.SendKeys("M-x");
-  ASSERT_TRUE(t.WaitForText("exit=0", 10000)) << t.Capture();
-  ASSERT_TRUE(t.WaitFor(
-      [&](const std::string&) { return !ReadFile(dir.Path() + "/stty.after").empty(); }));
-  // More than a clock second later: a clock still running would have drawn.
-  platform::SleepMs(1200);
-  Screen s(t.Capture(true));
-  EXPECT_EQ(s.Text(1, 1, 80), "exit=0" + std::string(74, ' '));
-  for (int y = 2; y <= 25; ++y) EXPECT_EQ(s.Text(1, y, 80), std::string(80, ' ')) << "row " << y;
-  for (int y = 1; y <= 25; ++y) {
-    for (int x = 1; x <= 80; ++x) {
-      const CapturedCell& c = s.At(x, y);
-      // Light grey on black, or the terminal's own colours.
-      if ((c.Fg != 37 && c.Fg != -1) || (c.Bg != 40 && c.Bg != -1)) {
-        ADD_FAILURE() << "cell " << x << "," << y << " has colours " << c.Fg << "/" << c.Bg;
-        y = 26;
-        break;
-      }
+  const struct {
+    const char* Name;
+    bool Signal;  // SIGTERM, else Alt-X
+    std::vector<std::string> Shell;  // what the shell writes after dov
+  } cases[] = {{"Alt-X", false, {"exit=0"}}, {"SIGTERM", true, {"Terminated", "exit=143"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DovTerminalOptions o;
+    o.Shell = "echo 'the shell line before dov'; stty -a > stty.before; "
+              "sh -c 'echo $$ > dov.pid; exec \"$DOV\"'; echo \"exit=$?\"; stty -a > stty.after; sleep 30";
+    TmuxSession& t = StartDov("001/003", o);
+    const std::string folder = Dov().Folder();
+    const std::string cfg = folder + "/dov.cfg";
+    EXPECT_EQ(t.Format("#{alternate_on}"), "1");
+    // Let the clock draw at least once more, so that it runs when dov ends.
+    ASSERT_TRUE(t.WaitFor(
+        [](const std::string& s) { return Screen(s).Text(75, 1, 5) != std::string(5, ' '); }, 5000,
+        true))
+        << t.Capture();
+    if (c.Signal) {
+      ASSERT_EQ(kill(std::stoi(ReadFile(folder + "/dov.pid")), SIGTERM), 0);
+    } else {
+      t.SendKeys("M-x");
     }
+    ASSERT_TRUE(t.WaitForText(c.Shell.back(), 10000)) << t.Capture();
+    ASSERT_TRUE(t.WaitFor(
+        [&](const std::string&) { return !ReadFile(folder + "/stty.after").empty(); }));
+    // More than a clock second later: a clock still running would have drawn.
+    platform::SleepMs(1200);
+    std::vector<std::string> rows = {"the shell line before dov", "reading \u00bb" + cfg + "\u00ab",
+                                     "connecting to mysqld at \u00bblocalhost\u00ab",
+                                     "connecting to db \u00bbmysql\u00ab"};
+    rows.insert(rows.end(), c.Shell.begin(), c.Shell.end());
+    EXPECT_EQ(OwnScreenProblem(t, rows), "") << t.Capture();
+    EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
+    EXPECT_EQ(ReadFile(folder + "/stty.after"), ReadFile(folder + "/stty.before"));
   }
-  EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
-  EXPECT_EQ(ReadFile(dir.Path() + "/stty.after"), ReadFile(dir.Path() + "/stty.before"));
 }
 
 }  // namespace

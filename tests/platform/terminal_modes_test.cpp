@@ -85,7 +85,7 @@ TEST_F(TerminalModesTest, EnterSwitchesToRawInputAndLeaveGivesItBack) {
   EXPECT_EQ(on, "\x1b[?2004h\x1b[>4;1m\x1b[>1u");
   ExpectRaw("after Enter");
   EXPECT_FALSE(Left());
-  std::string bytes = "last frame" + LeaveBytes(false);
+  std::string bytes = "last frame" + LeaveBytes(false, false);
   Leave(bytes);
   EXPECT_TRUE(Left());
   EXPECT_EQ(Output(), "last frame\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h");
@@ -94,6 +94,8 @@ TEST_F(TerminalModesTest, EnterSwitchesToRawInputAndLeaveGivesItBack) {
   EXPECT_EQ(Output(), "");
 }
 
+// Without an alternate screen (the Linux console), the full screen stays
+// and the cursor goes below it.
 TEST_F(TerminalModesTest, SignalPathRestoresAndPutsTheCursorBelowTheScreen) {
   Enter(ForThePty());
   NoteFullScreen(true);
@@ -108,6 +110,39 @@ TEST_F(TerminalModesTest, SignalPathRestoresAndPutsTheCursorBelowTheScreen) {
   ExpectAsBefore("after a second way out");
 }
 
+// With the alternate screen: a signal leaves it (the cursor goes to the last
+// row first, for a terminal that ignores the switch); Ctrl-Z leaves it and fg
+// comes back to it; the normal way out leaves it too.
+TEST_F(TerminalModesTest, AlternateScreenIsLeftOnEveryWayOut) {
+  platform::terminal::Setup s = ForThePty();
+  s.AltScreen = true;
+  const std::string off = "\x1b[<u\x1b[>4m\x1b[?2004l";
+  const std::string reset = "\x1b[0m\x1b[?25h";
+  EXPECT_EQ(FullScreenBytes(true, 25), "\x1b[0m\x1b[?1049h");
+
+  Enter(s);
+  NoteFullScreen(true);
+  LeaveFromSignal(false);
+  EXPECT_EQ(Output(), "\x18" + off + "\x1b[25H\x1b[?1049l" + reset);
+  ExpectAsBefore("after the signal");
+
+  Enter(s);
+  NoteFullScreen(true);
+  LeaveFromSignal(true);  // Ctrl-Z
+  EXPECT_EQ(Output(), "\x18" + off + "\x1b[25H\x1b[?1049l" + reset);
+  ReenterFromSignal();  // fg
+  EXPECT_EQ(Output(), "\x1b[?2004h\x1b[>4;1m\x1b[>1u\x1b[0m\x1b[?1049h");
+  EXPECT_TRUE(TakeRepaintRequest());
+  Leave(LeaveBytes(false, true));
+  EXPECT_EQ(Output(), off + "\x1b[25H\x1b[?1049l" + reset);
+  ExpectAsBefore("at the end");
+
+  // Before the full screen: no switch back.
+  Enter(s);
+  LeaveFromSignal(false);
+  EXPECT_EQ(Output(), "\x18" + off + reset);
+}
+
 TEST_F(TerminalModesTest, SuspendAndContinue) {
   Enter(ForThePty());
   NoteLineOpen(true);
@@ -120,7 +155,7 @@ TEST_F(TerminalModesTest, SuspendAndContinue) {
   EXPECT_EQ(Output(), "\x1b[?2004h\x1b[>4;1m\x1b[>1u");
   EXPECT_TRUE(TakeRepaintRequest());
   EXPECT_FALSE(TakeRepaintRequest());
-  Leave(LeaveBytes(false));
+  Leave(LeaveBytes(false, false));
   ExpectAsBefore("at the end");
 }
 
@@ -129,7 +164,7 @@ TEST_F(TerminalModesTest, NoExtendedKeysOnTheLinuxConsole) {
   s.ExtendedKeys = false;
   s.LinuxConsole = true;
   EXPECT_EQ(Enter(s), "\x1b[?2004h");
-  Leave(LeaveBytes(true));
+  Leave(LeaveBytes(true, false));
   EXPECT_EQ(Output(), "\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?0c");
   ExpectAsBefore("after Leave");
 }

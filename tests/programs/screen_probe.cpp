@@ -68,11 +68,11 @@ void DrawBackground() {
   ColorCells(1, 1, 50, 0x70);
 }
 
+// As dov's: the windows closed, the terminal given back.
 void CleanUp() {
   CloseAllWindows();
-  CurrentAttr = 0x07;
-  ClearWindow();
   ShowCursor();
+  platform::RestoreConsole();
 }
 
 std::string Hex(int v) {

@@ -23,6 +23,9 @@ struct DovTerminalOptions {
   int Height = 25;
   // Wait until the main list shows ("Press F1 for help" on the last row).
   bool WaitForMainScreen = true;
+  // When not empty, a command line for sh run in dov's folder instead of
+  // dov alone, for what the shell does around it; the program is "$DOV".
+  std::string Shell;
 };
 
 // Copies dov into a fresh folder with its dov.cfg and starts it in tmux.
