@@ -82,13 +82,13 @@ class TerminalModesTest : public ::testing::Test {
 
 TEST_F(TerminalModesTest, EnterSwitchesToRawInputAndLeaveGivesItBack) {
   std::string on = Enter(ForThePty());
-  EXPECT_EQ(on, "\x1b[?2004h\x1b[>4;1m\x1b[>1u");
+  EXPECT_EQ(on, "\x1b[?2004h\x1b[>4;1m\x1b[>1u\x1b[?1036s\x1b[?1036h");
   ExpectRaw("after Enter");
   EXPECT_FALSE(Left());
   std::string bytes = "last frame" + LeaveBytes(false);
   Leave(bytes);
   EXPECT_TRUE(Left());
-  EXPECT_EQ(Output(), "last frame\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h");
+  EXPECT_EQ(Output(), "last frame\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h");
   ExpectAsBefore("after Leave");
   Leave("again");  // only once
   EXPECT_EQ(Output(), "");
@@ -99,7 +99,7 @@ TEST_F(TerminalModesTest, SignalPathRestoresAndPutsTheCursorBelowTheScreen) {
   NoteFullScreen(true);
   NoteCursorStyled(true);
   LeaveFromSignal(false);
-  EXPECT_EQ(Output(), "\x18\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h\x1b[0 q\x1b[25H\r\n");
+  EXPECT_EQ(Output(), "\x18\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h\x1b[0 q\x1b[25H\r\n");
   ExpectAsBefore("after the signal");
   LeaveFromSignal(false);
   Leave("x");
@@ -112,12 +112,12 @@ TEST_F(TerminalModesTest, SuspendAndContinue) {
   Enter(ForThePty());
   NoteLineOpen(true);
   LeaveFromSignal(true);  // Ctrl-Z
-  EXPECT_EQ(Output(), "\x18\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h\r\n");
+  EXPECT_EQ(Output(), "\x18\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h\r\n");
   ExpectAsBefore("while stopped");
   EXPECT_FALSE(TakeRepaintRequest());
   ReenterFromSignal();  // fg
   ExpectRaw("after continuing");
-  EXPECT_EQ(Output(), "\x1b[?2004h\x1b[>4;1m\x1b[>1u");
+  EXPECT_EQ(Output(), "\x1b[?2004h\x1b[>4;1m\x1b[>1u\x1b[?1036s\x1b[?1036h");
   EXPECT_TRUE(TakeRepaintRequest());
   EXPECT_FALSE(TakeRepaintRequest());
   Leave(LeaveBytes(false));
