@@ -62,4 +62,11 @@ bool IsYes(const std::string& text) { return text == "Y"; }
 
 std::string YesNo(bool flag) { return flag ? "Y" : "N"; }
 
+int FindUser(const std::string& host, const std::string& user) {
+  for (int i = 1; i <= UserCount; ++i) {
+    if (Users[i] && Users[i]->Host == host && Users[i]->User == user) return i;
+  }
+  return 0;
+}
+
 }  // namespace app
