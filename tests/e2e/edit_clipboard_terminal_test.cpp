@@ -9,24 +9,35 @@
 namespace mainlist {
 namespace {
 
-using EditClipboardTerminal = LegacyListTest;
+class EditClipboardTerminal : public LegacyListTest {
+ protected:
+  // Starts dov on two users with tmux taking OSC 52, opens the dialog for a
+  // new user, types Text into its Host field and copies it with CopyKey.
+  // What tmux received as its paste buffer.
+  std::string CopyFromANewHostField(const std::string& text, const std::string& copyKey,
+                                    const DovTerminalOptions& options = {}) {
+    FillAccounts(NumberedAccounts(2));
+    TmuxSession& t = StartDov("001/002", options);
+    t.Tmux({"set-option", "-g", "set-clipboard", "on"});
+    t.SendKeys("IC");
+    EXPECT_TRUE(t.WaitForText(kHelpLine)) << t.Capture();
+    t.WaitStable();
+    t.SendLiteral(text);
+    t.WaitStable();
+    t.SendKeys(copyKey);
+    std::string buffer;
+    EXPECT_TRUE(t.WaitFor([&](const std::string&) {
+      buffer = t.Tmux({"show-buffer"});
+      return !buffer.empty();
+    })) << "no OSC 52 reached tmux";
+    return buffer;
+  }
+};
 
 TEST_F(EditClipboardTerminal, CopyReachesTheTerminalAndPasteComesBack) {
-  FillAccounts(NumberedAccounts(2));
-  TmuxSession& t = StartDov("001/002");
-  t.Tmux({"set-option", "-g", "set-clipboard", "on"});
-  t.SendKeys("IC");
-  ASSERT_TRUE(t.WaitForText(kHelpLine)) << t.Capture();
-  t.WaitStable();
-  t.SendLiteral("  copy \xc3\xa9 me");  // the field is trimmed when copied
-  t.WaitStable();
-  t.SendKeys("C-IC");
-  std::string buffer;
-  ASSERT_TRUE(t.WaitFor([&](const std::string&) {
-    buffer = t.Tmux({"show-buffer"});
-    return !buffer.empty();
-  })) << "no OSC 52 reached tmux";
-  EXPECT_EQ(buffer, "copy \xc3\xa9 me");
+  // The field is trimmed when copied.
+  EXPECT_EQ(CopyFromANewHostField("  copy \xc3\xa9 me", "C-IC"), "copy \xc3\xa9 me");
+  TmuxSession& t = Dov().Term();
   // The field and the cursor are as they were.
   Screen s(t.WaitStable());
   EXPECT_EQ(s.Text(13, 7, 14), "  copy \xc3\xa9 me   ");
@@ -59,23 +70,10 @@ TEST_F(EditClipboardTerminal, CopyReachesTheTerminalAndPasteComesBack) {
 // terminal's own Shift-Ins paste brings it back. Alt-V pastes the process
 // copy in any terminal.
 TEST_F(EditClipboardTerminal, AltCAndAltVRoundTrip) {
-  FillAccounts(NumberedAccounts(2));
   DovTerminalOptions o;
   o.RecordOutput = true;
-  TmuxSession& t = StartDov("001/002", o);
-  t.Tmux({"set-option", "-g", "set-clipboard", "on"});
-  t.SendKeys("IC");
-  ASSERT_TRUE(t.WaitForText(kHelpLine)) << t.Capture();
-  t.WaitStable();
-  t.SendLiteral("db.example");
-  t.WaitStable();
-  t.SendKeys("M-c");
-  std::string buffer;
-  ASSERT_TRUE(t.WaitFor([&](const std::string&) {
-    buffer = t.Tmux({"show-buffer"});
-    return !buffer.empty();
-  })) << "no OSC 52 reached tmux";
-  EXPECT_EQ(buffer, "db.example");
+  EXPECT_EQ(CopyFromANewHostField("db.example", "M-c", o), "db.example");
+  TmuxSession& t = Dov().Term();
   EXPECT_NE(Dov().Output().find("\x1b]52;cp;ZGIuZXhhbXBsZQ==\x07"), std::string::npos);
   // Alt-V in the User field: the process copy.
   t.SendKeys("Tab");

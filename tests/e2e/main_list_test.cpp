@@ -36,6 +36,13 @@ std::string Row(const std::string& user, const std::string& host) {
   return text.substr(0, 50);
 }
 
+// The row of the user named Prefix and N with Digits digits, at localhost.
+std::string NumberedRow(const char* prefix, int digits, int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%0*d", prefix, digits, n);
+  return Row(name, "localhost");
+}
+
 // The bar spans interior row N; every other interior row is in Normal.
 void ExpectBarOn(const Screen& s, int n, int barAttr = kInvers, int normal = kNormal) {
   for (int row = 1; row <= 18; ++row) {
@@ -113,11 +120,7 @@ TEST_F(MainListTest, LayoutAtItsPositionsAndColours) {
 TEST_F(MainListTest, MovingAndScrollingThroughTwentyFiveUsers) {
   FillAccounts(NumberedAccounts(25));
   StartDov("001/025");
-  auto user = [](int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "user%02d", n);
-    return Row(name, "localhost");
-  };
+  auto user = [](int n) { return NumberedRow("user", 2, n); };
 
   // Up and Home on the first user do nothing.
   KeyChangesNothing("Up");
@@ -281,11 +284,7 @@ TEST_F(MainListTest, ASaveThatFindsMoreUsersKeepsTheBarOnTheSavedUser) {
 TEST_F(MainListTest, EndPgDnPgUpWithTwentyFiveUsers) {
   FillAccounts(NumberedAccounts(25));
   StartDov("001/025");
-  auto user = [](int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "user%02d", n);
-    return Row(name, "localhost");
-  };
+  auto user = [](int n) { return NumberedRow("user", 2, n); };
   auto expectPage = [&](const Screen& s, int first, int bar) {
     for (int n = 1; n <= 18; ++n) EXPECT_EQ(ListRow(s, n), user(first + n - 1)) << "row " << n;
     ExpectBarOn(s, bar);
@@ -313,11 +312,7 @@ TEST_F(MainListTest, EndPgDnPgUpWithNineHundredNinetyNineUsers) {
                       "DELETE FROM user; INSERT INTO user (Host, User) "
                       "SELECT 'localhost', CONCAT('u', LPAD(seq, 4, '0')) FROM seq_1_to_999;");
   StartDov("001/999");
-  auto user = [](int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "u%04d", n);
-    return Row(name, "localhost");
-  };
+  auto user = [](int n) { return NumberedRow("u", 4, n); };
   Screen s = KeyThenCounter("NPage", "019/999");
   EXPECT_EQ(ListRow(s, 1), user(19));
   ExpectBarOn(s, 1);

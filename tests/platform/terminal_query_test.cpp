@@ -1,20 +1,15 @@
 // The terminal's answers to the start-up queries: the parser fed the
 // answers of kitty, xterm, tmux, a VTE terminal and a silent terminal, with
-// keys typed in between, split at every offset; then the reading itself on
-// a pseudo-terminal whose other side plays the terminal, bounded in time.
+// keys typed in between, split at every offset; the end of input ending
+// the wait. (Reading from a real terminal: terminal_modes_test.cpp.)
 #include "platform/terminal_query.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -109,94 +104,6 @@ TEST(KeyboardReplies, SplitAtEveryOffset) {
 
 TEST(KeyboardReplies, QueriesInTheirOrder) {
   EXPECT_EQ(kKeyboardQueries, "\x1b[?u\x1b[?4m\x1b[c");
-}
-
-// The other side of a pseudo-terminal plays the terminal: it reads the
-// queries the test writes for the program and answers after a delay.
-class ReadAnswers : public ::testing::Test {
- protected:
-  void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    termios raw{};
-    ASSERT_EQ(tcgetattr(slave_, &raw), 0);
-    cfmakeraw(&raw);
-    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &raw), 0);
-  }
-  void TearDown() override {
-    if (terminal_.joinable()) terminal_.join();
-    close(slave_);
-    close(master_);
-  }
-  // Answers Bytes DelayMs after the call.
-  void AnswerLater(const std::string& bytes, int delayMs) {
-    terminal_ = std::thread([this, bytes, delayMs] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-      if (!bytes.empty()) {
-        ssize_t n = write(master_, bytes.data(), bytes.size());
-        (void)n;
-      }
-    });
-  }
-  // ReadKeyboardAnswers with a bound of WaitMs; how long it took.
-  KeyboardAnswers Read(int waitMs, std::string& typedAhead, long& tookMs) {
-    auto start = std::chrono::steady_clock::now();
-    KeyboardAnswers a = ReadKeyboardAnswers(slave_, waitMs, typedAhead);
-    tookMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count());
-    return a;
-  }
-  int master_ = -1;
-  int slave_ = -1;
-  std::thread terminal_;
-};
-
-TEST_F(ReadAnswers, KittyAnswersInPiecesAndTheRestIsLeftForTheKeys) {
-  // The answers in two writes, a key typed between them.
-  terminal_ = std::thread([this] {
-    ssize_t n = write(master_, "\x1b[?1u" "q\x1b[?6", 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    n = write(master_, "2c\r", 3);
-    (void)n;
-  });
-  std::string typed;
-  long took = 0;
-  KeyboardAnswers a = Read(10000, typed, took);
-  EXPECT_EQ(a.KittyFlags, 1);
-  EXPECT_TRUE(a.Attributes);
-  EXPECT_TRUE(a.CtrlEnterApart());
-  EXPECT_EQ(typed, "q\r");
-  EXPECT_LT(took, 9000) << "done as soon as the attributes came, not at the bound";
-}
-
-TEST_F(ReadAnswers, TmuxAnswersTheAttributesOnly) {
-  AnswerLater("\x1b[?1;2c", 20);
-  std::string typed;
-  long took = 0;
-  KeyboardAnswers a = Read(10000, typed, took);
-  EXPECT_TRUE(a.Attributes);
-  EXPECT_FALSE(a.CtrlEnterApart());
-  EXPECT_EQ(typed, "");
-  EXPECT_LT(took, 9000);
-}
-
-// A terminal that answers nothing holds the start up no longer than the
-// bound; what it sent meanwhile is kept for the keys.
-TEST_F(ReadAnswers, ASilentTerminalEndsTheWaitAtTheBound) {
-  AnswerLater("x\x1b[?1", 10);
-  std::string typed;
-  long took = 0;
-  KeyboardAnswers a = Read(200, typed, took);
-  EXPECT_FALSE(a.Attributes);
-  EXPECT_FALSE(a.CtrlEnterApart());
-  EXPECT_EQ(typed, "x\x1b[?1");
-  EXPECT_GE(took, 190);
-  EXPECT_LT(took, 5000);
 }
 
 // Input that ends (a terminal gone away) ends the wait at once.
