@@ -23,7 +23,10 @@ std::string Trimmed(std::string s) {
   return s;
 }
 
-Sandbox Load(const char* variable, const char* flavour) {
+enum class Tls { None, Served };
+enum class PublicKey { None, Served };
+
+Sandbox Load(const char* variable, const char* flavour, Tls tls, PublicKey publicKey) {
   const char* dir = std::getenv(variable);
   if (dir == nullptr || *dir == '\0') {
     throw std::runtime_error(std::string(variable) +
@@ -37,6 +40,14 @@ Sandbox Load(const char* variable, const char* flavour) {
   s.Port = std::stoi(Trimmed(ReadWhole(s.Dir + "/port")));
   s.Socket = Trimmed(ReadWhole(s.Dir + "/socket"));
   s.User = "dov";
+  if (tls == Tls::Served) {
+    s.TlsCa = s.Dir + "/ca.pem";
+    s.TlsServerCert = s.Dir + "/server-cert.pem";
+    s.TlsServerKey = s.Dir + "/server-key.pem";
+    s.TlsClientCert = s.Dir + "/client-cert.pem";
+    s.TlsClientKey = s.Dir + "/client-key.pem";
+  }
+  if (publicKey == PublicKey::Served) s.ServerPublicKey = s.Dir + "/server-public-key.pem";
   return s;
 }
 
@@ -49,12 +60,24 @@ std::string Script() {
 }  // namespace
 
 const Sandbox& ModernServer() {
-  static const Sandbox server = Load("DOV_TEST_MODERN_DIR", "modern");
+  static const Sandbox server = Load("DOV_TEST_MODERN_DIR", "modern", Tls::Served, PublicKey::None);
   return server;
 }
 
 const Sandbox& LegacyServer() {
-  static const Sandbox server = Load("DOV_TEST_LEGACY_DIR", "legacy");
+  static const Sandbox server = Load("DOV_TEST_LEGACY_DIR", "legacy", Tls::None, PublicKey::None);
+  return server;
+}
+
+const Sandbox& MariaDB11Server() {
+  static const Sandbox server =
+      Load("DOV_TEST_MARIADB11_DIR", "mariadb11", Tls::Served, PublicKey::None);
+  return server;
+}
+
+const Sandbox& MySQL9Server() {
+  static const Sandbox server =
+      Load("DOV_TEST_MYSQL9_DIR", "mysql9", Tls::Served, PublicKey::Served);
   return server;
 }
 

@@ -1,9 +1,10 @@
-// The sandbox MariaDB servers that scripts/test starts for the tests.
+// The sandbox MariaDB and MySQL servers that scripts/test starts for the tests.
 //
-// scripts/test exports DOV_TEST_MODERN_DIR and DOV_TEST_LEGACY_DIR, the
-// folders of one server of each flavour (see scripts/sandbox-server). A test
-// that needs a server and finds none fails: these functions throw, and
-// GoogleTest reports the exception as a failure of the running test.
+// scripts/test exports DOV_TEST_MODERN_DIR, DOV_TEST_LEGACY_DIR,
+// DOV_TEST_MARIADB11_DIR and DOV_TEST_MYSQL9_DIR, the folders of one server of
+// each flavour (see scripts/sandbox-server). A test that needs a server and
+// finds none fails: these functions throw, and GoogleTest reports the
+// exception as a failure of the running test.
 #pragma once
 
 #include <string>
@@ -12,18 +13,35 @@
 namespace testsupport {
 
 struct Sandbox {
-  std::string Flavour;  // "modern" or "legacy"
+  std::string Flavour;  // "modern", "legacy", "mariadb11" or "mysql9"
   std::string Dir;      // the server's folder
   std::string Host;     // "127.0.0.1"
   int Port = 0;         // TCP port on Host
   std::string Socket;   // path of its Unix socket
-  std::string User;     // the account the program logs in with (empty password)
+  std::string User;     // the account the program logs in with (empty password;
+                        // mysql_native_password on MariaDB, caching_sha2_password on MySQL)
+
+  // TLS, PEM files in Dir; all empty for a server without TLS (legacy). The
+  // server presents TlsServerCert (IP:127.0.0.1 and DNS:localhost), signed by
+  // the test CA TlsCa; TlsClientCert/TlsClientKey, signed by the same CA, log
+  // in to accounts created with REQUIRE X509.
+  std::string TlsCa;
+  std::string TlsServerCert;
+  std::string TlsServerKey;
+  std::string TlsClientCert;
+  std::string TlsClientKey;
+
+  // The RSA public key (PEM) with which caching_sha2_password encrypts a
+  // password sent without TLS; empty where the server has none (MariaDB).
+  std::string ServerPublicKey;
 };
 
 // The server of that flavour. Throws std::runtime_error when scripts/test did
 // not start it.
-const Sandbox& ModernServer();
-const Sandbox& LegacyServer();
+const Sandbox& ModernServer();     // MariaDB 10.11 of the host
+const Sandbox& LegacyServer();     // the same with the classic mysql.user table, no TLS
+const Sandbox& MariaDB11Server();  // MariaDB 11.x from Debian 13
+const Sandbox& MySQL9Server();     // MySQL 9.x from Debian sid
 
 // Runs SQL statements as the server's root with its own command-line client
 // (database `mysql` current) and returns what they print: tab-separated
