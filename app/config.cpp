@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "platform/console.h"
+#include "platform/limits.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
 #include "screen/screen.h"
@@ -93,6 +94,52 @@ void WarnIfOthersCanAccess(int fd, const std::string& path) {
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
   WriteLine("warning: " + Framed(path) + " holds the login password and other users can access it (mode " +
             mode + "); chmod 600 it");
+}
+
+// Reads the whole file at Path into Content. It is opened without waiting
+// (a FIFO with no writer, a device) and checked on the open descriptor: a
+// regular file of at most kMaxConfigBytes, read up to one byte beyond that
+// should it grow meanwhile. False with Problem, the text shown under "cannot
+// open": the system's message, or "not a regular file".
+bool ReadConfigFile(const std::string& path, std::string& content, std::string& problem) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    problem = platform::SystemMessage(errno);
+    return false;
+  }
+  struct stat st {};
+  int error = 0;
+  if (fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;  // a folder opens for reading but is no text file
+  } else if (!S_ISREG(st.st_mode)) {
+    problem = "not a regular file";
+  } else if (static_cast<std::uint64_t>(st.st_size) > platform::kMaxConfigBytes) {
+    error = EFBIG;
+  }
+  if (error == 0 && problem.empty()) {
+    WarnIfOthersCanAccess(fd, path);
+    char buf[4096];
+    for (;;) {
+      ssize_t got = read(fd, buf, sizeof buf);
+      if (got > 0) {
+        content.append(buf, static_cast<size_t>(got));
+        if (content.size() > platform::kMaxConfigBytes) {
+          error = EFBIG;
+          break;
+        }
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else {
+        if (got < 0) error = errno;
+        break;
+      }
+    }
+  }
+  close(fd);
+  if (error != 0) problem = platform::SystemMessage(error);
+  return problem.empty();
 }
 
 }  // namespace
@@ -193,39 +240,16 @@ void ReadConfig() {
   WriteLine("reading " + Framed(path));
 
   Config = AppConfig{};
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  int openError = fd < 0 ? errno : 0;
-  struct stat st {};
-  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    // A folder opens for reading but is no text file.
-    close(fd);
-    fd = -1;
-    openError = EISDIR;
-  }
-
-  if (fd < 0) {
+  std::string content;
+  std::string problem;
+  if (!ReadConfigFile(path, content, problem)) {
     screen::CurrentAttr = 0x0C;
     WriteLine("cannot open " + Framed(path));
     screen::CurrentAttr = 0x07;
-    WriteLine(platform::SystemMessage(openError));
+    WriteLine(problem);
     platform::Beep();
     platform::ExitProgram(1);
   }
-  WarnIfOthersCanAccess(fd, path);
-
-  std::string content;
-  char buf[4096];
-  for (;;) {
-    ssize_t got = read(fd, buf, sizeof buf);
-    if (got > 0) {
-      content.append(buf, static_cast<size_t>(got));
-    } else if (got < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  close(fd);
 
   screen::CurrentAttr = 0x0F;
   bool error = false;

@@ -50,6 +50,11 @@ bool DeleteUser(int index) {
     ErrorBox(kOwnAccountMessage);
     return false;
   }
+  const std::string refusal = UnsendableValue(*Users[index], false, SessionLiterals());
+  if (!refusal.empty()) {
+    ErrorBox(refusal);
+    return false;
+  }
   screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, colors.Error, "[delete user]");
   screen::WriteAt(kTextColumn, 1, Fit("User: " + user), colors.ErrorHi);
   screen::WriteAt(kTextColumn, 2, Fit("Host: " + host), colors.ErrorHi);
@@ -57,7 +62,7 @@ bool DeleteUser(int index) {
   screen::WriteHotkey(kButtonColumn, kButtonRow, "Y^es  N^o", colors.ErrorHi);
   bool deleted = false;
   if (ReadAnswer() == 'Y') {
-    Session->SQL = DeleteUserSql(host, user);
+    Session->SQL = DeleteUserSql(host, user, SessionLiterals().Mode);
     Session->Execute();
     ReloadPrivileges();
     RemoveSlot(index);

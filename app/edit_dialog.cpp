@@ -1,5 +1,6 @@
 #include "app/edit_dialog.h"
 
+#include "app/account_sql.h"
 #include "app/config.h"
 #include "app/field_limits.h"
 #include "app/help.h"
@@ -234,19 +235,29 @@ bool IsDuplicate(int index) {
 bool EditUser(int index, bool isNew) {
   if (index < 1 || index > UserCount) return false;  // no user in that slot
   UserRecord& rec = *Users[index];
+  if (!isNew) {
+    // No statement could name this account: say why before anything is
+    // edited in vain.
+    const std::string refusal = UnsendableValue(rec, false, SessionLiterals());
+    if (!refusal.empty()) {
+      ErrorBox(refusal);
+      return false;
+    }
+  }
   EditBackup = rec;
   screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, Config.Colors.EditWin, "");
   DrawDialog(rec);
   for (;;) {
     FieldCycle(rec, isNew);
     if (!SaveRequested) break;  // Esc
-    std::string tooLong;
+    std::string refusal;
     if (IsDuplicate(index)) {
       ErrorBox(kDuplicateMessage);
     } else if (rec.Host.empty() || rec.User.empty()) {
       ErrorBox(kMissingMessage);
-    } else if (!(tooLong = TooLong(rec, isNew)).empty()) {
-      ErrorBox(tooLong);
+    } else if (!(refusal = TooLong(rec, isNew)).empty() ||
+               !(refusal = UnsendableValue(rec, true, SessionLiterals())).empty()) {
+      ErrorBox(refusal);
     } else {
       break;
     }

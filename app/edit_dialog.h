@@ -37,7 +37,10 @@ extern UserRecord LastSaved;
 // the operator cancelled (the record is then as it was and nothing was
 // sent). Closes its window, restoring the screen beneath. Server errors
 // raise the session's exceptions, with the dialog still on the screen.
-// False at once for a slot that holds no user.
+// False at once for a slot that holds no user, and, after an ErrorBox that
+// says why, for an existing user whose host or name cannot enter a
+// statement (UnsendableValue). A save whose values cannot enter a statement
+// is refused the same way, and editing goes on.
 bool EditUser(int index, bool isNew);
 
 // Edits one Y/N value at window-relative (X, Y): Y or y sets it, N or n

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/safe_text.h"
 #include "screen/screen.h"
 #include "session/clsMySQL.h"
 
@@ -23,18 +24,11 @@ namespace {
 constexpr int kClockStackSize = 16384;
 screen::ThreadId clockThread{};
 
-// Server texts may hold anything; the report line shows control characters as
-// '?' so that nothing from outside can drive the terminal.
-std::string Printable(const std::string& text) {
-  std::string s = text;
-  for (char& c : s) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) c = '?';
-  }
-  return s;
-}
-
 }  // namespace
+
+clsMySQL::LiteralRules SessionLiterals() {
+  return Session ? Session->Literals() : clsMySQL::LiteralRules{};
+}
 
 void WriteLine(std::string_view text) {
   screen::WriteText(text);
@@ -120,7 +114,9 @@ void ErrorBox(const std::string& message) {
 
 void ReportFatal(const std::string& className, const std::string& message) {
   platform::RestoreConsole();
-  std::string line = className + ": " + Printable(message) + "\n";
+  // The message may carry a server's text: nothing of it drives the
+  // terminal.
+  std::string line = platform::SafeText(className + ": " + message) + "\n";
   size_t done = 0;
   while (done < line.size()) {
     ssize_t n = write(STDOUT_FILENO, line.data() + done, line.size() - done);

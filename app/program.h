@@ -2,6 +2,8 @@
 // and the two small dialogs every part uses (WaitForKey, ErrorBox).
 #pragma once
 
+#include "session/escape_string.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -17,6 +19,10 @@ namespace app {
 // The one session with the server: created by ConnectServer, destroyed by
 // CleanUp. Null before and after.
 extern std::unique_ptr<clsMySQL::MySQL> Session;
+
+// How the session's connection reads literals now (MySQL::Literals); the
+// servers' defaults while no session is open.
+clsMySQL::LiteralRules SessionLiterals();
 
 // True while no clock thread is wanted. Written by the main thread only, polled
 // by the clock thread.

@@ -19,14 +19,16 @@ void Run(SqlLines lines) {
 
 void SaveUser(int index) {
   const UserRecord& rec = *Users[index];
-  Run(ExistenceCheckSql(rec));
+  Run(ExistenceCheckSql(rec, SessionLiterals().Mode));
   TakeResult();
   // After the rows of a statement have been stored, AffectedRows is their
-  // number.
+  // number. The escape mode is asked again: the connection may have been
+  // reopened meanwhile.
+  const EscapeMode mode = SessionLiterals().Mode;
   if (Session->Connection.AffectedRows == 0) {
-    Run(InsertUserSql(rec));
+    Run(InsertUserSql(rec, mode));
   } else {
-    Run(UpdateUserSql(rec, EditBackup.Password));
+    Run(UpdateUserSql(rec, EditBackup.Password, mode));
   }
   ReloadPrivileges();
 }

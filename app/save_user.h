@@ -8,7 +8,8 @@ namespace app {
 // become CurrentData), then sends an INSERT or an UPDATE (with the password
 // only when it differs from EditBackup's), then ReloadPrivileges. The table
 // in memory is left as it is. Any failure raises the session's exception;
-// statements sent before it stay in effect.
+// statements sent before it stay in effect. Precondition: the record's
+// values pass UnsendableValue with its password (the edit dialog checks).
 void SaveUser(int index);
 
 // Makes the server reload its privilege tables: "flush tables user", then

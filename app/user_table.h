@@ -25,8 +25,8 @@ extern int UserCount;
 // The rows of the last statement that returned rows, or null.
 extern std::unique_ptr<clsMySQL::MySQLData> CurrentData;
 
-// Sends "select * from user order by user,host" and refills the table from
-// its rows (the first 999). Server errors raise the session's exceptions.
+// Sends the list's query (ListUsersSql) and refills the table from its rows
+// (the first 999). Server errors raise the session's exceptions.
 void LoadUsers();
 
 // Replaces CurrentData by the rows of the statement just executed.
@@ -38,14 +38,5 @@ void ReleaseUsers();
 // The slot of the account with exactly this Host and User (case matters),
 // or 0 when the table holds none.
 int FindUser(const std::string& host, const std::string& user);
-
-// True exactly for the one-character text "Y".
-bool IsYes(const std::string& text);
-
-// "Y" for true, "N" for false.
-std::string YesNo(bool flag);
-
-// The column of each privilege in the table `user`, in Privilege order.
-extern const char* const PrivilegeColumns[PrivilegeCount];
 
 }  // namespace app

@@ -1,17 +1,27 @@
 // Plays arbitrary bytes as the server's side of a whole session: greeting,
-// login reply, the reply to selecting a database, a statement's result
-// header, descriptions and rows, and whatever a reconnection reads. The
-// client walks every result it stores, so that a text that is not
-// terminated or lies outside its memory shows up under AddressSanitizer.
+// login reply, the session's set-up, the reply to selecting a database, a
+// statement's result header, descriptions and rows, and whatever a
+// reconnection reads. The client walks every result it stores, so that a
+// text that is not terminated or lies outside its memory shows up under
+// AddressSanitizer. The first result is then loaded as the account list is,
+// and every statement the program would build from its records is read back
+// as the server would read it: each value exactly one literal, or the record
+// refused.
 //
 // Input: byte 0 chooses the login (bit 0: a password, bit 1: a user name,
 // bit 2: TCP instead of the local socket); then the server's chunks, each a
 // 2-byte little-endian length and its bytes (see scripted_peer.h).
 #include "fuzz/scripted_peer.h"
+#include "platform/safe_text.h"
+#include "platform/utf8.h"
 #include "protocol/protocol.h"
+#include "session/mysql_data.h"
+#include "tests/support/statement_check.h"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -45,11 +55,64 @@ void WalkResult(protocol::ResultSet* r) {
   Check(FetchRow(r) == nullptr);
 }
 
-void RunStatement(protocol::ClientConnection& c, const char* statement) {
+// Text for the terminal: well-formed UTF-8 without a control character.
+void CheckShown(const std::string& value) {
+  const std::string shown = platform::SafeText(value);
+  for (std::size_t pos = 0; pos < shown.size();) {
+    const char32_t ch = platform::NextCodePoint(shown, pos);
+    Check(!platform::IsEscapedByte(ch) && ch >= 0x20 && (ch < 0x7F || ch > 0x9F));
+  }
+}
+
+// Every statement built from Rec in Mode, read as a server in that mode (and,
+// when values must be ASCII, in gbk) would read it.
+void CheckStatements(const app::UserRecord& rec, const std::string& previous,
+                     clsMySQL::LiteralRules rules) {
+  if (!app::UnsendableValue(rec, true, rules).empty()) return;
+  app::UserRecord twin;
+  std::string twinPrevious;
+  sqltok::HarmlessTwin(rec, previous, twin, twinPrevious);
+  const auto built = sqltok::EveryStatement(rec, previous, rules.Mode);
+  const auto reference = sqltok::EveryStatement(twin, twinPrevious, rules.Mode);
+  const auto escapes = rules.Mode == clsMySQL::EscapeMode::Backslash ? sqltok::Escapes::Backslash
+                                                                      : sqltok::Escapes::QuotesOnly;
+  for (std::size_t i = 0; i < built.size(); ++i) {
+    Check(sqltok::Problem(built[i], reference[i], escapes, sqltok::Charset::Utf8).empty());
+    if (rules.AsciiOnly) {
+      Check(sqltok::Problem(built[i], reference[i], escapes, sqltok::Charset::Gbk).empty());
+    }
+  }
+}
+
+// The account list's load of Result (owned from here on) and the statements
+// built from its first records, in the connection's rules and the other
+// escape mode.
+void LoadAccounts(protocol::ResultSet* result, const protocol::ClientConnection& c) {
+  std::unique_ptr<clsMySQL::MySQLData> data = clsMySQL::MySQLData::Create(result);
+  const clsMySQL::LiteralRules rules = clsMySQL::LiteralsOf(c);
+  clsMySQL::LiteralRules other = rules;
+  other.Mode = rules.Mode == clsMySQL::EscapeMode::Backslash ? clsMySQL::EscapeMode::QuotesOnly
+                                                             : clsMySQL::EscapeMode::Backslash;
+  for (int n = 0; n < 20 && !data->Eof(); ++n, data->Next()) {
+    const app::UserRecord rec = app::RecordFromRow(*data);
+    CheckShown(rec.Host);
+    CheckShown(rec.User);
+    for (const std::string& previous : {rec.Password, std::string("old")}) {
+      CheckStatements(rec, previous, rules);
+      CheckStatements(rec, previous, other);
+    }
+  }
+}
+
+void RunStatement(protocol::ClientConnection& c, const char* statement, bool accounts = false) {
   if (protocol::Query(&c, statement) != 0) return;
   protocol::ResultSet* r = protocol::StoreResult(&c);
   if (r == nullptr) return;
   WalkResult(r);
+  if (accounts) {
+    LoadAccounts(r, c);
+    return;
+  }
   protocol::FreeResult(r);
 }
 
@@ -67,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (protocol::RealConnect(&c, tcp ? "127.0.0.1" : "localhost", user, password, 3306,
                             tcp ? nullptr : "/fuzz/mysqld.sock", 0) != nullptr) {
     protocol::SelectDb(&c, "mysql");
-    RunStatement(c, "select * from user order by user,host");
+    RunStatement(c, "select * from user order by user,host limit 1000", true);
     // A second statement: after a stored result, a refused one, or a lost
     // connection (which reconnects, reading on from the script).
     RunStatement(c, "select * from user where user='dov'");

@@ -27,8 +27,8 @@ def frame(seq, payload):
     return struct.pack("<I", len(payload))[:3] + bytes([seq & 255]) + payload
 
 
-def greeting(version=10, seed=b"ABCDefgh", caps=b"\x0c\x00"):
-    return bytes([version]) + b"3.23.58-log\0" + struct.pack("<I", 7) + seed + b"\0" + caps
+def greeting(version=10, seed=b"ABCDefgh", caps=b"\x0c\x00", server=b"3.23.58-log", charset=b""):
+    return bytes([version]) + server + b"\0" + struct.pack("<I", 7) + seed + b"\0" + caps + charset
 
 
 def ok(affected=0, insert_id=0, info=b""):
@@ -72,6 +72,11 @@ def chunks(*parts):
 USERS = [[b"localhost", b"dov", b"", b"Y"], [b"%", b"guest", None, b"N"], [b"127.0.0.1", b"", b"x" * 41, b"Y"]]
 NAMES = [b"Host", b"User", b"Password", b"Select_priv"]
 
+# Values that once changed statements, and texts meant for the terminal.
+HOSTILE = [[b"h" * 250, b"' or 1=1 #", b"", b"Y"], [b"h\xbf\\", b"' or 1=1 #", b"x", b"N"],
+           [b"localhost", b"victim\0x", b"", b"Y"], [b"a\\", b"\\' or 1=1 #", None, b"Y"],
+           [b"\x1b]0;t\x07", b"\xc2\x9b" b"2J", b"\x9b", b"Y"]]
+
 SEEDS = {
     "session": bytes([3]) + chunks(
         frame(0, greeting()), frame(2, ok()), frame(1, ok()),
@@ -92,6 +97,16 @@ SEEDS = {
         result(NAMES, USERS)[:60],
         frame(0, greeting(seed=b"zyxwVUTS")), frame(2, ok()), frame(1, ok()),
         result(NAMES, USERS[1:]), frame(1, ok(1))),
+    # A current server: SET NAMES, @@sql_mode in NO_BACKSLASH_ESCAPES, then
+    # the accounts.
+    "escape_mode": bytes([3]) + chunks(
+        frame(0, greeting(server=b"5.5.5-10.11.6-MariaDB", charset=b"\x08")), frame(2, ok()),
+        frame(1, ok()), result([b"@@sql_mode"], [[b"STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"]]),
+        frame(1, ok()), result(NAMES, HOSTILE)),
+    # A server before 4.1 in gbk: values must be ASCII.
+    "old_gbk": bytes([3]) + chunks(
+        frame(0, greeting(server=b"4.0.27-log", charset=b"\x1c")), frame(2, ok()), frame(1, ok()),
+        result(NAMES, HOSTILE)),
     "large_packet": bytes([0]) + chunks(
         frame(0, greeting()), frame(2, ok()), frame(1, ok()),
         result([b"v"], [[b"x" * 9000], [b""], [None]])),

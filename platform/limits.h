@@ -3,6 +3,7 @@
 // going beyond a limit is an error that says so, never a silent cut.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -17,6 +18,14 @@ inline constexpr int kListRowLimit = 1000;
 // connection closed.
 inline constexpr std::uint64_t kMaxResultRows = 1000000;
 inline constexpr std::uint64_t kMaxResultBytes = 64u * 1024u * 1024u;
+
+// One value in a statement (a host, a user name, a password), in bytes. The
+// server's own columns hold far less; a longer value is refused, never cut.
+inline constexpr std::size_t kMaxValueBytes = 4096;
+
+// One statement sent, in bytes: far above any statement the program builds
+// from values within kMaxValueBytes. A longer one is refused, never cut.
+inline constexpr std::size_t kMaxStatementBytes = 64u * 1024u;
 
 // The configuration file: a regular file of at most this many bytes.
 inline constexpr std::uint64_t kMaxConfigBytes = 1024u * 1024u;

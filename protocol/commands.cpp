@@ -53,7 +53,10 @@ int SendCommand(ClientConnection* connection, std::uint8_t command, const char* 
                 std::size_t length, bool skipReply) {
   ClientConnection* c = connection;
   NetBuffer& net = c->Net;
-  if (net.Socket < 0 && Reconnect(c)) {
+  // The command was written for a session that reads literals this way; a
+  // session reopened in another escape mode would read it otherwise.
+  const bool noBackslashEscapes = c->NoBackslashEscapes;
+  if (net.Socket < 0 && (Reconnect(c) || c->NoBackslashEscapes != noBackslashEscapes)) {
     SetClientError(c, kServerGoneError);
     return -1;
   }
@@ -72,7 +75,8 @@ int SendCommand(ClientConnection* connection, std::uint8_t command, const char* 
 
   if (WriteCommand(net, command, argument, length) != 0) {
     Disconnect(c);
-    if (Reconnect(c) || WriteCommand(net, command, argument, length) != 0) {
+    if (Reconnect(c) || c->NoBackslashEscapes != noBackslashEscapes ||
+        WriteCommand(net, command, argument, length) != 0) {
       SetClientError(c, kServerGoneError);
       return -1;
     }

@@ -23,6 +23,9 @@ enum Command : std::uint8_t {
 // command (reopening the connection and writing once more when the write
 // fails; 2006 when that fails too) and, unless SkipReply, reads the reply
 // packet. Argument: none for the empty text; Length 0 takes its text length.
+// A command is never sent on a reopened connection whose escape mode
+// (NoBackslashEscapes) differs from the one it was written for: that is
+// 2006 too, and the connection stays open for the next command.
 // 0 on success, -1 on failure with the error recorded.
 int SendCommand(ClientConnection* connection, std::uint8_t command, const char* argument,
                 std::size_t length, bool skipReply);

@@ -47,6 +47,14 @@ struct ClientConnection {
   std::uint32_t ClientFlags = 0;
   // The greeting's capability word; 0 when the greeting has none.
   std::uint32_t ServerCapabilities = 0;
+  // The greeting's character set number (the server's default); 0 when the
+  // greeting has none.
+  std::uint8_t ServerCharset = 0;
+  // The status flags of the server's last OK or end packet.
+  std::uint16_t ServerStatus = 0;
+  // The server reads a backslash in a string literal as itself (sql_mode
+  // NO_BACKSLASH_ESCAPES): a literal may then only double its quotes.
+  bool NoBackslashEscapes = false;
   // 9 or 10.
   std::int32_t ProtocolVersion = 0;
   // Column count of the pending result.

@@ -7,6 +7,7 @@
 #include "protocol/messages.h"
 #include "protocol/packet.h"
 #include "protocol/scramble.h"
+#include "protocol/session_setup.h"
 #include "protocol/transport.h"
 
 #include <cstdlib>
@@ -110,6 +111,7 @@ bool OpenAndLogIn(ClientConnection* c, const char* host, const char* user,
   }
   c->ThreadId = greeting.ThreadId;
   c->ServerCapabilities = greeting.Capabilities;
+  c->ServerCharset = greeting.Charset;
   char seed[kMaxSeedLength + 1];
   std::memcpy(seed, greeting.Seed.Data, greeting.Seed.Length);
   seed[greeting.Seed.Length] = '\0';
@@ -188,7 +190,10 @@ ClientConnection* RealConnect(ClientConnection* connection, const char* host, co
   c->AutoReconnect = true;
   c->Net.Socket = -1;
 
-  if (OpenAndLogIn(c, host, user, passwordText, port, socketPath, clientFlags)) return c;
+  if (OpenAndLogIn(c, host, user, passwordText, port, socketPath, clientFlags) &&
+      SetUpSession(c)) {
+    return c;
+  }
 
   Disconnect(c);
   if (c->OwnsRecord) {

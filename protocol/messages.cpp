@@ -22,6 +22,9 @@ bool ParseGreeting(const unsigned char* payload, std::size_t length, Greeting& g
     greeting.Capabilities = payload[at];
     if (at + 1 < length) greeting.Capabilities |= static_cast<std::uint32_t>(payload[at + 1]) << 8;
   }
+  if (greeting.ProtocolVersion == kProtocolVersion && at + 2 < length) {
+    greeting.Charset = payload[at + 2];
+  }
   return true;
 }
 

@@ -41,12 +41,16 @@ struct Greeting {
   PayloadValue Seed;
   // The capability word; 0 when the greeting has none.
   std::uint32_t Capabilities = 0;
+  // The server's default character set number, the byte behind the
+  // capability word of a protocol-10 greeting; 0 when the greeting has none.
+  std::uint8_t Charset = 0;
 };
 
 // Reads a greeting of either protocol version. False when it is malformed:
 // no terminator of the version text or the seed, or no thread id. The
 // capability word is looked for 9 bytes behind the start of the seed and is
-// read only when that offset lies inside the payload.
+// read only when that offset lies inside the payload; so is the character set
+// behind it.
 bool ParseGreeting(const unsigned char* payload, std::size_t length, Greeting& greeting);
 
 // An error packet (first byte 0xFF).

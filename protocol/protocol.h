@@ -28,3 +28,4 @@
 #include "protocol/net_buffer.h"
 #include "protocol/result_set.h"
 #include "protocol/scramble.h"
+#include "protocol/session_setup.h"

@@ -221,6 +221,20 @@ char** FetchRow(ResultSet* result) {
   return values;
 }
 
+std::size_t ValueLength(char* const* row, std::uint32_t column, std::uint32_t columnCount) {
+  if (row[column] == nullptr) return 0;
+  // The texts lie one behind the other, each with its terminator; the entry
+  // behind the last column points behind the last text.
+  const char* next = row[columnCount];
+  for (std::uint32_t i = column + 1; i < columnCount; ++i) {
+    if (row[i] != nullptr) {
+      next = row[i];
+      break;
+    }
+  }
+  return static_cast<std::size_t>(next - row[column]) - 1;
+}
+
 void DataSeek(ResultSet* result, std::uint64_t row) {
   RowNode* node = result->Rows->First;
   for (; row > 0 && node != nullptr; --row) node = node->NextNode;

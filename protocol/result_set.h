@@ -74,6 +74,11 @@ ResultSet* StoreResult(ClientConnection* connection);
 // itself is the result's and is refilled by the next FetchRow.
 char** FetchRow(ResultSet* result);
 
+// The length in bytes of value Column of Row, a row of ColumnCount values
+// that FetchRow returned; 0 for SQL NULL. A value may hold zero bytes: its
+// length, not its terminator, says where it ends.
+std::size_t ValueLength(char* const* row, std::uint32_t column, std::uint32_t columnCount);
+
 // Makes row Row (from 0) the one FetchRow returns next; past the last row
 // FetchRow returns none.
 void DataSeek(ResultSet* result, std::uint64_t row);

@@ -1,9 +1,9 @@
 #include "session/escape_string.h"
 
+#include "platform/limits.h"
+
 namespace clsMySQL {
 namespace {
-
-constexpr std::size_t kMaxText = 255;
 
 // The character written after the backslash, or 0 when Ch is copied as is.
 char EscapeOf(char ch) {
@@ -21,26 +21,37 @@ char EscapeOf(char ch) {
 
 }  // namespace
 
-std::string EscapeString(const std::string& value) {
-  // The body has room for 253 bytes between the two quotes. A value that
-  // does not fit is cut before the first character whose (escaped) form no
-  // longer fits: the literal is always closed and never ends in a lone
-  // backslash, so that no value can run on into the rest of a statement.
-  constexpr std::size_t kMaxBody = kMaxText - 2;
-  std::string body;
-  std::size_t n = value.size() < kMaxText ? value.size() : kMaxText;
-  for (std::size_t i = 0; i < n; ++i) {
-    char e = EscapeOf(value[i]);
-    std::size_t needed = e != 0 ? 2 : 1;
-    if (body.size() + needed > kMaxBody) break;
+std::string EscapeString(std::string_view value, EscapeMode mode) {
+  std::string literal;
+  literal.reserve(value.size() + value.size() / 8 + 2);
+  literal += '\'';
+  for (char ch : value) {
+    if (mode == EscapeMode::QuotesOnly) {
+      if (ch == '\'') literal += '\'';
+      literal += ch;
+      continue;
+    }
+    const char e = EscapeOf(ch);
     if (e != 0) {
-      body += '\\';
-      body += e;
+      literal += '\\';
+      literal += e;
     } else {
-      body += value[i];
+      literal += ch;
     }
   }
-  return "'" + body + "'";
+  literal += '\'';
+  return literal;
+}
+
+LiteralProblem CheckLiteral(std::string_view value, const LiteralRules& rules) {
+  if (value.find('\0') != std::string_view::npos) return LiteralProblem::HoldsNul;
+  if (rules.AsciiOnly) {
+    for (char ch : value) {
+      if (static_cast<unsigned char>(ch) >= 0x80) return LiteralProblem::NotAscii;
+    }
+  }
+  if (value.size() > platform::kMaxValueBytes) return LiteralProblem::TooLong;
+  return LiteralProblem::None;
 }
 
 }  // namespace clsMySQL

@@ -3,14 +3,14 @@
 #include "session/exceptions.h"
 #include "session/mysql_data.h"
 
+#include "platform/limits.h"
+#include "platform/safe_text.h"
+
 #include <cstdio>
 #include <unistd.h>
 
 namespace clsMySQL {
 namespace {
-
-constexpr std::size_t kMaxLine = 255;
-constexpr std::size_t kMaxStatement = 10000;
 
 std::string Format(const char* format, int number, const char* text) {
   // The formats hold one %d and one %s, in this order.
@@ -52,20 +52,38 @@ bool MySQL::SelectDatabase(const std::string& name) {
   return false;
 }
 
-std::string MySQL::JoinedStatement() const {
+std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : SQL) {
-    std::string piece = line + ' ';
-    if (piece.size() > kMaxLine) piece.resize(kMaxLine);
-    text += piece;
+  for (const std::string& line : lines) {
+    text += line;
+    text += ' ';
   }
-  if (text.size() > kMaxStatement) text.resize(kMaxStatement);
   return text;
 }
+
+std::string MySQL::JoinedStatement() const { return JoinLines(SQL); }
+
+LiteralRules LiteralsOf(const protocol::ClientConnection& connection) {
+  LiteralRules rules;
+  rules.Mode = connection.NoBackslashEscapes ? EscapeMode::QuotesOnly : EscapeMode::Backslash;
+  rules.AsciiOnly = protocol::NeedsAsciiValues(connection);
+  return rules;
+}
+
+LiteralRules MySQL::Literals() const { return LiteralsOf(Connection); }
 
 bool MySQL::Execute() {
   if (SQL.empty()) return false;
   std::string text = JoinedStatement();
+  // The engine takes the statement up to its terminator: a NUL byte would
+  // cut it short.
+  if (text.find('\0') != std::string::npos) {
+    throw EMySQL("statement not sent: it holds a NUL byte");
+  }
+  if (text.size() > platform::kMaxStatementBytes) {
+    throw EMySQL("statement not sent: " + std::to_string(text.size()) + " bytes, more than " +
+                 std::to_string(platform::kMaxStatementBytes));
+  }
   if (protocol::Query(&Connection, text.c_str()) == -1) RaiseError("MySQL:%d %s");
   return true;
 }
@@ -73,7 +91,9 @@ bool MySQL::Execute() {
 std::unique_ptr<MySQLData> MySQL::GetData() {
   std::unique_ptr<MySQLData> data = MySQLData::Create(protocol::StoreResult(&Connection));
   if (data) return data;
-  std::string line = std::string(ErrorText) + "\n";
+  // The server's text may hold anything; the terminal gets none of its
+  // control characters.
+  std::string line = platform::SafeText(ErrorText) + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
   RaiseError("MySQL:%d:Unknown Error:%s");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "protocol/protocol.h"
+#include "session/escape_string.h"
 
 #include <memory>
 #include <string>
@@ -10,6 +11,14 @@
 namespace clsMySQL {
 
 class MySQLData;
+
+// How Connection reads literals now: its escape mode, and whether its
+// character set needs ASCII values.
+LiteralRules LiteralsOf(const protocol::ClientConnection& connection);
+
+// Lines joined into one statement as Execute sends them: each line followed
+// by one blank. Nothing is cut: a literal always reaches the server whole.
+std::string JoinLines(const std::vector<std::string>& lines);
 
 // One connection to the server, the statement to send next as a list of
 // lines, and the rule that turns a failed operation into an exception of the
@@ -30,18 +39,25 @@ class MySQL {
   // Makes database Name current. True on success; a failure raises.
   bool SelectDatabase(const std::string& name);
 
-  // Sends the lines of SQL as one statement, each line followed by one blank
-  // and cut to 255 characters. False, with nothing sent, when SQL is empty; a
-  // failure raises. SQL is left as it is.
+  // Sends the lines of SQL as one statement (JoinLines). False, with nothing
+  // sent, when SQL is empty; a failure raises. A statement that holds a NUL
+  // byte or is longer than platform::kMaxStatementBytes is not sent: it
+  // raises EMySQL (the application's values never make one, see
+  // CheckLiteral). SQL is left as it is.
   bool Execute();
 
   // The rows of the statement just executed, owned by the caller. Raises when
   // the statement returned no rows (the connection's error text is written
-  // to standard output first).
+  // to standard output first, through platform::SafeText).
   std::unique_ptr<MySQLData> GetData();
 
   // The statement joined as Execute sends it.
   std::string JoinedStatement() const;
+
+  // How the connection reads literals now: its escape mode, and whether its
+  // character set needs ASCII values. Asked afresh for every statement, since
+  // a reconnection may change it.
+  LiteralRules Literals() const;
 
   // The engine's connection record. The application reads AffectedRows.
   protocol::ClientConnection Connection{};

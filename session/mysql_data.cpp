@@ -53,6 +53,19 @@ const char* MySQLData::ValueByName(const char* name) {
   return Value(index);
 }
 
+std::optional<std::string_view> MySQLData::ValueBytes(int index) {
+  const char* value = Value(index);
+  if (value == nullptr) return std::nullopt;
+  return std::string_view(
+      value, protocol::ValueLength(row_, static_cast<std::uint32_t>(index), result_->FieldCount));
+}
+
+std::optional<std::string_view> MySQLData::ValueBytesByName(const char* name) {
+  int index = Fields().IndexOf(name);
+  if (index < 0) return std::nullopt;
+  return ValueBytes(index);
+}
+
 MySQLFields::MySQLFields(MySQLData* owner)
     : owner_(owner), maxIndex_(static_cast<int>(owner->result_->FieldCount) - 1) {
   owner_->fields_ = this;

@@ -4,6 +4,8 @@
 #include "protocol/protocol.h"
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace clsMySQL {
 
@@ -34,6 +36,12 @@ class MySQLData {
   // The same for the column named Name (exact, case-sensitive); null when the
   // result has no such column.
   const char* ValueByName(const char* name);
+  // The bytes of column Index of the current row with their length, exactly
+  // as the server sent them (NUL bytes included); none where Value gives
+  // null. Valid as long as the texts of Value.
+  std::optional<std::string_view> ValueBytes(int index);
+  // The same for the column named Name.
+  std::optional<std::string_view> ValueBytesByName(const char* name);
 
   protocol::ResultSet* Result() const { return result_; }
 

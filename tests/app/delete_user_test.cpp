@@ -38,7 +38,7 @@ class DeleteUserTest : public EditTest {
     return RunSql(LegacyServer(), "select count(*) from user where " + where);
   }
   static std::vector<std::string> Deleted(const std::string& host, const std::string& user) {
-    return {Joined(DeleteUserSql(host, user)), "flush tables user", "flush privileges"};
+    return {Joined(DeleteUserSql(host, user, kMode)), "flush tables user", "flush privileges"};
   }
 };
 

@@ -249,7 +249,7 @@ TEST_F(EditDialog, AllPrivilegeKeysThenSave) {
   rec.Privs = Config.DefaultUser.Privs;
   std::vector<std::string> sent = StatementsSinceMark();
   ASSERT_EQ(sent.size(), 5u);
-  EXPECT_EQ(sent[1], Joined(UpdateUserSql(rec, rec.Password)));
+  EXPECT_EQ(sent[1], Joined(UpdateUserSql(rec, rec.Password, kMode)));
   EXPECT_EQ(Row("pk"), "h1\tpk\t\tY\tN\tN\n");
 }
 
@@ -365,10 +365,10 @@ TEST_F(EditDialog, ExistingUserSavedAtOnceKeepsPasswordAndPrivileges) {
   TypeScript({{kDrawn, kCtrlEnter}});
   EXPECT_TRUE(EditUser(slot, false));
   std::vector<std::string> sent = StatementsSinceMark();
-  std::vector<std::string> expected = {Joined(ExistenceCheckSql(rec)),
-                                       Joined(UpdateUserSql(rec, rec.Password)),
+  std::vector<std::string> expected = {Joined(ExistenceCheckSql(rec, kMode)),
+                                       Joined(UpdateUserSql(rec, rec.Password, kMode)),
                                        "flush tables user", "flush privileges",
-                                       "select * from user order by user,host"};
+                                       "select * from user order by user,host limit 1000"};
   EXPECT_EQ(sent, expected);
   EXPECT_EQ(Row("ed"), "h1\ted\t" + Hash("old") + "\tY\tN\tY\n");
   EXPECT_EQ(UserCount, count);
@@ -388,9 +388,9 @@ TEST_F(EditDialog, NewUserTypedAndSaved) {
   EXPECT_TRUE(EditUser(slot, true));
   UserRecord saved = Record("h9", "newone", "pw");
   saved.Privs[Insert] = true;
-  std::vector<std::string> expected = {Joined(ExistenceCheckSql(saved)),
-                                       Joined(InsertUserSql(saved)), "flush tables user",
-                                       "flush privileges", "select * from user order by user,host"};
+  std::vector<std::string> expected = {Joined(ExistenceCheckSql(saved, kMode)),
+                                       Joined(InsertUserSql(saved, kMode)), "flush tables user",
+                                       "flush privileges", "select * from user order by user,host limit 1000"};
   EXPECT_EQ(StatementsSinceMark(), expected);
   EXPECT_EQ(Row("newone"), "h9\tnewone\t" + Hash("pw") + "\tN\tY\tN\n");
   EXPECT_EQ(UserCount, count + 1) << "the table was loaded again";
@@ -413,7 +413,7 @@ TEST_F(EditDialog, MissingHostAndUserThenCompletedAndSaved) {
   EXPECT_EQ(TextAt(snapshots_[1], 24, 11, 30), kMissing);
   std::vector<std::string> sent = StatementsSinceMark();
   ASSERT_EQ(sent.size(), 5u);
-  EXPECT_EQ(sent[1], Joined(InsertUserSql(Record("h7", "u7"))));
+  EXPECT_EQ(sent[1], Joined(InsertUserSql(Record("h7", "u7"), kMode)));
   EXPECT_EQ(Row("u7"), "h7\tu7\t\tN\tN\tN\n");
 }
 
@@ -485,7 +485,7 @@ TEST_F(EditDialog, LongValuesAreSavedWhole) {
   saved.Privs[Select] = true;
   std::vector<std::string> sent = StatementsSinceMark();
   ASSERT_EQ(sent.size(), 5u);
-  EXPECT_EQ(sent[1], Joined(UpdateUserSql(saved, "")));
+  EXPECT_EQ(sent[1], Joined(UpdateUserSql(saved, "", kMode)));
   EXPECT_EQ(Row("long"), host40 + "\tlong\t" + Hash(pass40) + "\tY\tN\tN\n");
 }
 

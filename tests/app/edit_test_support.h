@@ -33,6 +33,9 @@
 
 namespace app::edittest {
 
+// The sandboxes keep the servers' default sql_mode: backslashes escape.
+inline constexpr clsMySQL::EscapeMode kMode = clsMySQL::EscapeMode::Backslash;
+
 // Keys as an xterm sends them.
 inline const std::string kEnter = "\r";
 inline const std::string kCtrlEnter = "\n";

@@ -54,7 +54,7 @@ class SaveUserTest : public EditTest {
   }
   std::vector<std::string> Expected(const SqlLines& change) const {
     const UserRecord& rec = *Users[slot_];
-    return {Joined(ExistenceCheckSql(rec)), Joined(change), "flush tables user", "flush privileges"};
+    return {Joined(ExistenceCheckSql(rec, kMode)), Joined(change), "flush tables user", "flush privileges"};
   }
   int slot_ = 0;
 };
@@ -66,7 +66,7 @@ TEST_F(SaveUserTest, NewUserIsCheckedInsertedAndThePrivilegesReloaded) {
   EditBackup = Record("", "");
   slot_ = 1;
   SaveUser(1);
-  EXPECT_EQ(StatementsSinceMark(), Expected(InsertUserSql(rec)));
+  EXPECT_EQ(StatementsSinceMark(), Expected(InsertUserSql(rec, kMode)));
   EXPECT_EQ(Row("newbie"), "%\tnewbie\t" + Hash("'secret'") + Flags("YNNNNNNNNNNNNY") + "\n");
   // The table in memory is left alone; the check's empty result is current.
   EXPECT_EQ(UserCount, 1);
@@ -85,7 +85,7 @@ TEST_F(SaveUserTest, ExistingUserWithOnlyPrivilegesToggledKeepsItsPassword) {
   MarkLog();
   SaveUser(slot_);
   std::vector<std::string> sent = StatementsSinceMark();
-  EXPECT_EQ(sent, Expected(UpdateUserSql(*Users[slot_], EditBackup.Password)));
+  EXPECT_EQ(sent, Expected(UpdateUserSql(*Users[slot_], EditBackup.Password, kMode)));
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[1].find("password"), std::string::npos);
   EXPECT_EQ(Row("ed"), "h1\ted\t" + Hash("'old'") + Flags("NYNNNNNNNNNNNN") + "\n");
@@ -117,7 +117,7 @@ TEST_F(SaveUserTest, SixteenCharacterPasswordWithAQuoteIsStoredIntact) {
   Users[slot_]->Password = password;
   MarkLog();
   SaveUser(slot_);
-  EXPECT_EQ(StatementsSinceMark(), Expected(UpdateUserSql(*Users[slot_], "")));
+  EXPECT_EQ(StatementsSinceMark(), Expected(UpdateUserSql(*Users[slot_], "", kMode)));
   EXPECT_EQ(Row("ed"), "h1\ted\t" + Hash("'ab\\'cd\\\\ef\"gh ijkl'") + Flags("NNNNNNNNNNNNNN") + "\n");
 }
 
@@ -133,7 +133,7 @@ TEST_F(SaveUserTest, NewRecordOfAnAccountOnTheServerIsUpdated) {
   slot_ = 1;
   SaveUser(1);
   std::vector<std::string> sent = StatementsSinceMark();
-  EXPECT_EQ(sent, Expected(UpdateUserSql(rec, "")));
+  EXPECT_EQ(sent, Expected(UpdateUserSql(rec, "", kMode)));
   EXPECT_EQ(Row("late"), "h2\tlate\t" + Hash("'pw'") + Flags("NNNNNNNNNNYNNN") + "\n");
 }
 

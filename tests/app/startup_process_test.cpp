@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -76,6 +79,54 @@ TEST(StartupProcess, FolderInPlaceOfTheFileCannotBeOpened) {
   EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
                        "cannot open " + L + run.Cfg() + R + "\n" +
                        "Is a directory\n");
+}
+
+// Only a regular file of at most 1 MB is read: a device or a FIFO in its
+// place is refused at once (nothing waits for a writer), a larger file is
+// refused with the system's text for it.
+TEST(StartupProcess, OnlyARegularFileOfAtMostOneMegabyteIsRead) {
+  const struct {
+    const char* Name;
+    std::function<void(const std::string& path)> Make;
+    const char* Problem;
+  } cases[] = {
+      {"symbolic link to /dev/zero",
+       [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); },
+       "not a regular file"},
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"2 MB of blank lines",
+       [](const std::string& path) {
+         std::ofstream(path) << std::string(2 * 1024 * 1024, '\n');
+         chmod(path.c_str(), 0600);
+       },
+       "File too large"},
+      {"1 MB and one byte",
+       [](const std::string& path) {
+         std::ofstream(path) << std::string(1024 * 1024 + 1, '\n');
+         chmod(path.c_str(), 0600);
+       },
+       "File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ProgramRun run;
+    c.Make(run.Cfg());
+    ProcessResult r = run.Start();
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" + "cannot open " + L + run.Cfg() + R +
+                         "\n" + c.Problem + "\n");
+  }
+  // A file of exactly 1 MB is read whole: its last line counts.
+  ProgramRun run;
+  std::string content = std::string(1024 * 1024 - 17, '\n') + "MYHOST 127.0.0.2\n";
+  ASSERT_EQ(content.size(), 1024u * 1024u);
+  run.WriteCfg(content);
+  ProcessResult r = run.Start({{"MYSQL_TCP_PORT", "1"}});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_NE(r.Out.find("connecting to mysqld at " + L + "127.0.0.2" + R + "\n"), std::string::npos)
+      << r.Out;
 }
 
 TEST(StartupProcess, WrongColourStopsReadingAndEnds) {
@@ -163,7 +214,8 @@ TEST(StartupProcess, EmptyHostUsesTheLocalSocketAndLoadsTheAccounts) {
   std::string log = testsupport::GeneralLog(server).substr(logBefore);
   EXPECT_NE(log.find("Connect\tdov@localhost on  using Socket"), std::string::npos) << log;
   EXPECT_NE(log.find("Init DB\tmysql"), std::string::npos) << log;
-  EXPECT_NE(log.find("Query\tselect * from user order by user,host"), std::string::npos) << log;
+  EXPECT_NE(log.find("Query\tselect * from user order by user,host limit 1000"), std::string::npos)
+      << log;
 }
 
 // A server error raised while the program runs ends it with the exception's

@@ -102,7 +102,7 @@ TEST_F(UserTable, MoreThan999RowsLoadTheFirst999) {
 }
 
 // Columns that are not what the program expects: a lower-case y, NULL, a
-// missing privilege column, texts longer than 255 characters.
+// missing privilege column, texts longer than 255 characters, a NUL byte.
 TEST_F(UserTable, OddColumnsLoadAsEmptyOrNotGranted) {
   const testsupport::Sandbox& server = ModernServer();
   std::string longHost(300, 'h');
@@ -116,10 +116,12 @@ TEST_F(UserTable, OddColumnsLoadAsEmptyOrNotGranted) {
          "insert into dovtest_odd.user values"
          " ('h1', 'a', null, 'y', 'Y', 'YY', '', null, 'N', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y'),"
          " ('" + longHost + "', 'b', 'pw', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y',"
-         " 'Y', 'Y');");
+         " 'Y', 'Y'),"
+         " ('h1', concat('victim', char(0), 'x'), '', 'Y', 'N', 'N', 'N', 'N', 'N', 'N', 'N', 'N',"
+         " 'N', 'N', 'N', 'N');");
   Open(server, "dovtest_odd");
   LoadUsers();
-  ASSERT_EQ(UserCount, 2);
+  ASSERT_EQ(UserCount, 3);
   const UserRecord& a = *Users[1];
   EXPECT_EQ(a.User, "a");
   EXPECT_EQ(a.Password, "") << "NULL loads as the empty text";
@@ -131,9 +133,12 @@ TEST_F(UserTable, OddColumnsLoadAsEmptyOrNotGranted) {
   EXPECT_FALSE(a.Privs[References]) << "a missing column is not granted";
   EXPECT_TRUE(a.Privs[Alter]);
   const UserRecord& b = *Users[2];
-  EXPECT_EQ(b.Host, std::string(255, 'h')) << "cut to 255 characters";
+  EXPECT_EQ(b.Host, longHost) << "the server's bytes, whatever their length";
   EXPECT_EQ(b.Password, "pw");
   EXPECT_FALSE(b.Privs[References]);
+  const UserRecord& c = *Users[3];
+  EXPECT_EQ(c.User, std::string("victim\0x", 8)) << "a NUL byte is part of the value";
+  EXPECT_TRUE(c.Privs[Select]);
   RunSql(server, "drop database dovtest_odd");
 }
 

@@ -326,7 +326,8 @@ TEST_F(EditDialogTerminal, PrivilegeKeysThenSave) {
   saved.Host = "localhost";
   saved.User = "user01";
   saved.Privs[app::Insert] = saved.Privs[app::Grant] = true;
-  EXPECT_NE(LogSinceMark().find(testsupport::LoggedStatement(app::UpdateUserSql(saved, ""))),
+  EXPECT_NE(LogSinceMark().find(testsupport::LoggedStatement(
+                                    app::UpdateUserSql(saved, "", clsMySQL::EscapeMode::Backslash))),
             std::string::npos)
       << LogSinceMark();
   EXPECT_EQ(testsupport::RunSql(Server(), "select Select_priv, Insert_priv, Grant_priv, Alter_priv "

@@ -1,14 +1,21 @@
 // The session class against the real sandbox servers: opening, selecting the
 // database, how statements are joined and sent, errors becoming exceptions,
 // lost connections, and walking results.
+#include "platform/limits.h"
 #include "session/clsMySQL.h"
+#include "platform/safe_text.h"
+#include "tests/protocol/child_process.h"
+#include "tests/protocol/fake_server.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -18,20 +25,6 @@ namespace {
 using testsupport::LegacyServer;
 using testsupport::ModernServer;
 using testsupport::RunSql;
-
-// Kills a connection of Server and waits until the server has dropped it.
-void KillAndWait(const testsupport::Sandbox& server, std::uint32_t threadId) {
-  std::string id = std::to_string(threadId);
-  RunSql(server, "kill " + id);
-  for (int i = 0; i < 200; ++i) {
-    if (RunSql(server, "select count(*) from information_schema.processlist where id=" + id) ==
-        "0\n") {
-      return;
-    }
-    usleep(20000);
-  }
-  ADD_FAILURE() << "connection " << id << " still there after kill";
-}
 
 // The message and class of what Action raises; fails when nothing is raised.
 template <class F>
@@ -73,11 +66,14 @@ TEST(Session, ExecuteJoinsTheLinesEachFollowedByOneBlank) {
 
   session->SQL = {"select * from user", "order by user,host"};
   EXPECT_EQ(session->JoinedStatement(), "select * from user order by user,host ");
+  EXPECT_EQ(JoinLines(session->SQL), session->JoinedStatement());
 
-  std::string line255 = "select '" + std::string(243, 'x') + "' as";
-  ASSERT_EQ(line255.size(), 255u);
-  session->SQL = {line255, "c"};
-  EXPECT_EQ(session->JoinedStatement(), line255 + "c ");
+  // No line is ever cut: a long literal reaches the server whole.
+  std::string line300 = "select '" + std::string(288, 'x') + "' as";
+  ASSERT_EQ(line300.size(), 300u);
+  session->SQL = {line300, "c"};
+  EXPECT_EQ(session->JoinedStatement(), line300 + " c ");
+  EXPECT_EQ(Rows(*session, line300 + " c"), std::string(288, 'x') + "\n");
 
   // What the server receives, as its general log shows it (the log drops
   // the final blank).
@@ -88,6 +84,36 @@ TEST(Session, ExecuteJoinsTheLinesEachFollowedByOneBlank) {
   session->GetData();
   EXPECT_NE(testsupport::GeneralLog(ModernServer()).find(marker + " from user limit 1\n"),
             std::string::npos);
+}
+
+// What the engine cannot carry whole is not sent at all: a NUL byte would
+// end the statement early, and a statement beyond the limit is refused.
+TEST(Session, ExecuteRefusesAStatementItCannotSendWhole) {
+  auto session = Open(ModernServer());
+  ASSERT_TRUE(session);
+  const std::string longest = "select '" + std::string(platform::kMaxStatementBytes - 11, 'x') + "'";
+  const struct {
+    const char* Name;
+    std::vector<std::string> Lines;
+    const char* Message;
+  } cases[] = {
+      {"NUL", {"select 'a", std::string("\0", 1) + "' -- b"},
+       "statement not sent: it holds a NUL byte"},
+      {"too long", {longest + "  "},
+       "statement not sent: 65537 bytes, more than 65536"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::uint64_t before = std::stoull(Rows(*session, "show session status like 'Questions'").substr(10));
+    session->SQL = c.Lines;
+    auto [cls, msg] = Raised([&] { session->Execute(); });
+    EXPECT_EQ(cls, "EMySQL");
+    EXPECT_EQ(msg, c.Message);
+    const std::uint64_t after = std::stoull(Rows(*session, "show session status like 'Questions'").substr(10));
+    EXPECT_EQ(after, before + 1) << "only the status query itself was counted";
+  }
+  EXPECT_EQ(Rows(*session, longest).size(), platform::kMaxStatementBytes - 11 + 1)
+      << "a statement up to the limit is sent";
 }
 
 TEST(Session, RefusedStatementRaisesItsNumberAndTextAndTheSessionGoesOn) {
@@ -255,6 +281,99 @@ TEST(Result, LookupOutlivesFurtherStatements) {
   auto data = session->GetData();
   EXPECT_EQ(Rows(*session, "select 2"), "2\n");
   EXPECT_STREQ(data->ValueByName("K"), "kept");
+}
+
+// Values carry their length: a NUL byte inside a value is part of it.
+TEST(Result, ValueBytesCarryTheirLength) {
+  auto session = Open(ModernServer());
+  ASSERT_TRUE(session);
+  session->SQL = {"select concat('victim', char(0), 'x') as A, null as B, '' as C, 'z' as D"};
+  session->Execute();
+  auto data = session->GetData();
+  EXPECT_EQ(data->ValueBytesByName("A"), std::optional<std::string_view>(std::string_view("victim\0x", 8)));
+  EXPECT_STREQ(data->ValueByName("A"), "victim") << "the C text ends at the NUL";
+  EXPECT_EQ(data->ValueBytesByName("B"), std::nullopt);
+  EXPECT_EQ(data->ValueBytes(2), std::optional<std::string_view>(""));
+  EXPECT_EQ(data->ValueBytes(3), std::optional<std::string_view>("z"));
+  EXPECT_EQ(data->ValueBytes(4), std::nullopt) << "past the last column";
+  EXPECT_EQ(data->ValueBytesByName("missing"), std::nullopt);
+  EXPECT_FALSE(data->Next());
+  EXPECT_EQ(data->ValueBytes(0), std::nullopt) << "no current row";
+}
+
+// Every session speaks utf8mb4 whatever the server's defaults, and knows
+// the escape mode the server had when it logged in; a reconnected session
+// names its character set and reads the mode again.
+TEST(Session, EveryLoginNamesItsCharacterSetAndReadsTheEscapeMode) {
+  const testsupport::Sandbox& server = ModernServer();
+  GlobalSetting client(server, "character_set_client", "gbk");
+  GlobalSetting results(server, "character_set_results", "gbk");
+  GlobalSetting connection(server, "collation_connection", "gbk_chinese_ci");
+  auto session = Open(server);
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->SelectDatabase("mysql"));
+  const std::string utf8mb4 = "utf8mb4\tutf8mb4\tutf8mb4\n";
+  const std::string charsets =
+      "select @@character_set_client, @@character_set_connection, @@character_set_results";
+  EXPECT_EQ(Rows(*session, charsets), utf8mb4);
+  EXPECT_EQ(session->Literals().Mode, EscapeMode::Backslash);
+  EXPECT_FALSE(session->Literals().AsciiOnly);
+
+  // The server's mode changes and the connection is dropped: the statement
+  // after reconnects into the new mode, and is not sent there, since it was
+  // written for the old one; the next one goes through.
+  GlobalSetting mode(server, "sql_mode", "NO_BACKSLASH_ESCAPES");
+  const std::uint32_t before = session->Connection.ThreadId;
+  KillAndWait(server, before);
+  // (The dead connection may first show as a lost reply, 2013.)
+  session->SQL = {"select database()"};
+  auto [cls, msg] = Raised([&] { session->Execute(); });
+  if (cls == "EServerLost") std::tie(cls, msg) = Raised([&] { session->Execute(); });
+  EXPECT_EQ(cls, "EServerGone");
+  EXPECT_EQ(msg, "MySQL:2006:MySQL server has gone away");
+  EXPECT_EQ(Rows(*session, "select database()"), "mysql\n");
+  ASSERT_NE(session->Connection.ThreadId, before);
+  EXPECT_EQ(session->Literals().Mode, EscapeMode::QuotesOnly);
+  EXPECT_EQ(Rows(*session, charsets), utf8mb4);
+  EXPECT_EQ(Rows(*session, "select " + EscapeString("a\\'b", EscapeMode::QuotesOnly)),
+            "a\\'b\n");
+
+  // Both logins set the session up, as the server's log shows.
+  const std::string log = testsupport::GeneralLog(server);
+  for (std::uint32_t id : {before, session->Connection.ThreadId}) {
+    const std::string tag = std::to_string(id) + " Query\t";
+    EXPECT_NE(log.find(tag + "SET NAMES utf8mb4\n"), std::string::npos) << id;
+    EXPECT_NE(log.find(tag + "SELECT @@sql_mode\n"), std::string::npos) << id;
+  }
+}
+
+// The server's error text in place of rows goes to standard output as one
+// line, with no control character of it left.
+TEST(Session, GetDataWritesTheServersErrorTextFiltered) {
+  fake::Server server([](fake::Peer& peer) {
+    fake::AcceptLogin(peer);
+    if (!peer.Read()) return;
+    peer.Send(1, fake::ResultHeader(1));
+    peer.Send(2, fake::Field("user", "Host"));
+    peer.Send(3, fake::End());
+    peer.Send(4, fake::Error(1105, "x\x1b]0;pwned\x07\x1b[2J\x9b" "31m\xc2\x9b" "32m\ny"));
+    peer.WaitForClose();
+  });
+  EXPECT_IN_FRESH_PROCESS([&]() -> std::string {
+    setenv("MYSQL_TCP_PORT", std::to_string(server.Port()).c_str(), 1);
+    auto session = MySQL::Create("127.0.0.1", "u", "");
+    if (!session) return "no session";
+    session->SQL = {"select Host from user"};
+    session->Execute();
+    testing::internal::CaptureStdout();
+    auto [cls, msg] = Raised([&] { session->GetData(); });
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string p(platform::kPlaceholder);
+    const std::string expected = "x" + p + "]0;pwned" + p + p + "[2J" + p + "31m" + p + "32m" + p + "y\n";
+    if (out != expected) return "written: " + out;
+    if (cls != "EMySQL") return "raised " + cls;
+    return "";
+  });
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -56,5 +59,47 @@ inline std::string Rows(MySQL& session, const std::string& statement) {
   }
   return out;
 }
+
+// Bytes as upper-case hex digits, as the server's hex() shows them.
+inline std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// Kills a connection of Server and waits until the server has dropped it.
+inline void KillAndWait(const testsupport::Sandbox& server, std::uint32_t threadId) {
+  std::string id = std::to_string(threadId);
+  testsupport::RunSql(server, "kill " + id);
+  for (int i = 0; i < 200; ++i) {
+    const std::string left = testsupport::RunSql(
+        server, "select count(*) from information_schema.processlist where id=" + id);
+    if (left == "0\n") return;
+    ::usleep(20000);
+  }
+  ADD_FAILURE() << "connection " << id << " still there after kill";
+}
+
+// Sets a global variable of Server for the life of the object (sessions
+// opened meanwhile take it up).
+class GlobalSetting {
+ public:
+  GlobalSetting(const testsupport::Sandbox& server, std::string name, const std::string& value)
+      : server_(server), name_(std::move(name)) {
+    saved_ = testsupport::RunSql(server_, "select @@global." + name_);
+    if (!saved_.empty() && saved_.back() == '\n') saved_.pop_back();
+    testsupport::RunSql(server_, "set global " + name_ + " = '" + value + "'");
+  }
+  ~GlobalSetting() { testsupport::RunSql(server_, "set global " + name_ + " = '" + saved_ + "'"); }
+
+ private:
+  const testsupport::Sandbox& server_;
+  std::string name_;
+  std::string saved_;
+};
 
 }  // namespace clsMySQL

@@ -68,7 +68,7 @@ TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options)
                      : "while [ ! -e " + piped + " ]; do sleep 0.01; done; " + command);
   Tmux(args);
   if (!options.OutputLog.empty()) {
-    Tmux({"pipe-pane", "-O", "-t", target_, "cat >> '" + options.OutputLog + "'"});
+    PipeOutput(options.OutputLog);
     std::ofstream(piped).put('\n');
   }
 }
@@ -102,6 +102,10 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
   std::vector<std::string> args = {"send-keys", "-t", target_};
   args.insert(args.end(), keys.begin(), keys.end());
   Tmux(args);
+}
+
+void TmuxSession::PipeOutput(const std::string& path) {
+  Tmux({"pipe-pane", "-o", "-t", target_, "cat >> '" + path + "'"});
 }
 
 void TmuxSession::SendLiteral(const std::string& text) { Tmux({"send-keys", "-t", target_, "-l", text}); }

@@ -30,7 +30,7 @@ struct TmuxOptions {
   std::map<std::string, std::string> Env;  // added to the command's environment
   std::string WorkDir;                     // empty: the current folder
   // When not empty: every byte the command writes to the terminal is
-  // appended to this file as it was written (tmux pipe-pane), from the
+  // appended to this file as it was written (PipeOutput), from the
   // command's first byte on (it starts only once the pipe is there).
   std::string OutputLog;
 };
@@ -69,6 +69,10 @@ class TmuxSession {
   // Waits until the program has ended; its exit status (128 + the signal
   // number when a signal ended it), or nothing after TimeoutMs.
   std::optional<int> WaitExit(int timeoutMs = 10000) const;
+
+  // Appends every byte the program writes to the terminal from now on to
+  // the file at Path (tmux pipe-pane).
+  void PipeOutput(const std::string& path);
 
   // A tmux format expanded for the pane ("#{cursor_x}", "#{cursor_flag}").
   std::string Format(const std::string& format) const;
