@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "screen/screen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -43,11 +44,37 @@ struct ListPosition {
   // take the bar off again.
   bool BarPainted = false;
 
+  // The slot shown on the first row.
+  int First() const { return Current - BarRow + 1; }
+
   void FirstPage() {
     Current = UserCount > 0 ? 1 : 0;
     BarRow = 1;
     DrawPage();
     BarPainted = false;
+  }
+  // Puts the bar on Slot (kept within the table) and draws the page again,
+  // starting at First as far as the page can: it always shows Slot, and
+  // never ends below the last user while users above it are off the page.
+  void Show(int slot, int first) {
+    if (UserCount < 1) {
+      FirstPage();
+      return;
+    }
+    slot = std::clamp(slot, 1, UserCount);
+    int lastFirst = std::max(1, UserCount - PageSize + 1);
+    first = std::clamp(first, std::max(1, slot - PageSize + 1), std::min(slot, lastFirst));
+    Current = slot;
+    BarRow = slot - first + 1;
+    DrawPageFrom(first);
+    BarPainted = false;
+  }
+  // After the table changed: the bar on the account Host and User, found
+  // by name (slots move when the table is loaded again), else on the slot
+  // it was on.
+  void ShowAccount(const std::string& host, const std::string& user) {
+    int slot = FindUser(host, user);
+    Show(slot > 0 ? slot : Current, First());
   }
   void PaintBar() {
     if (BarPainted) return;
@@ -95,11 +122,14 @@ void DrawMainScreen() {
   screen::OpenCenteredWindow(kListWidth + 1, PageSize + 1, 0, colors.Normal, "");
 }
 
-void DrawPage() {
+void DrawPage() { DrawPageFrom(1); }
+
+void DrawPageFrom(int first) {
   screen::CurrentAttr = Config.Colors.Normal;
   screen::ClearWindow();
-  int last = UserCount < PageSize ? UserCount : PageSize;
-  for (int i = 1; i <= last; ++i) DrawRow(i, i);
+  for (int row = 1; row <= PageSize && first + row - 1 <= UserCount; ++row) {
+    DrawRow(first + row - 1, row);
+  }
 }
 
 void DrawRow(int index, int row) {
@@ -136,12 +166,15 @@ void MainLoop() {
     const screen::KeyEvent key = screen::GetKey();
 
     if (key.Char == screen::keys::Enter) {
-      // The bar stays painted under the dialog. A save reloads the table;
-      // when another client changed the number of users meanwhile, the
-      // rows on screen no longer match their slots: start again at the top.
+      // The bar stays painted under the dialog. A save loads the table
+      // again, where another client may have added or removed users
+      // meanwhile: the bar goes to the saved user wherever it now stands.
       if (pos.Current < 1) continue;
-      int countBefore = UserCount;
-      if (EditUser(pos.Current, false) && UserCount != countBefore) pos.FirstPage();
+      if (EditUser(pos.Current, false)) pos.ShowAccount(LastSaved.Host, LastSaved.User);
+      continue;
+    }
+    if (key.Char == '?') {
+      ShowHelp();
       continue;
     }
     if (key.Char != 0) continue;
@@ -176,14 +209,34 @@ void MainLoop() {
         pos.UnpaintBar();
         pos.FirstPage();
         break;
-      case screen::keys::Del:
+      case screen::keys::End:
+        if (pos.Current >= UserCount) break;
+        pos.UnpaintBar();
+        pos.Show(UserCount, UserCount);
+        break;
+      case screen::keys::PgDn:
+        if (pos.Current >= UserCount) break;
+        pos.UnpaintBar();
+        pos.Show(pos.Current + PageSize, pos.First() + PageSize);
+        break;
+      case screen::keys::PgUp:
+        if (pos.Current <= 1) break;
+        pos.UnpaintBar();
+        pos.Show(pos.Current - PageSize, pos.First() - PageSize);
+        break;
+      case screen::keys::Del: {
         if (UserCount <= 1) break;
         pos.UnpaintBar();
-        if (DeleteUser(pos.Current)) pos.FirstPage();
+        // The bar goes to the user after the deleted one, or before it
+        // when it was the last.
+        const UserRecord& next = *Users[pos.Current < UserCount ? pos.Current + 1 : pos.Current - 1];
+        const std::string host = next.Host, user = next.User;
+        if (DeleteUser(pos.Current)) pos.ShowAccount(host, user);
         break;
+      }
       case screen::keys::Ins:
         pos.UnpaintBar();
-        if (AddUser()) pos.FirstPage();
+        if (AddUser()) pos.ShowAccount(LastSaved.Host, LastSaved.User);
         break;
       case screen::keys::F1:
         ShowHelp();

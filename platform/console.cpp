@@ -18,6 +18,7 @@
 #include "platform/renderer.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/terminal_query.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -273,8 +274,18 @@ void StartConsole() {
   std::string on = terminal::Enter(setup);
   signals::Install();
   std::atexit(AtExit);
-  AttachKeyboard(STDIN_FILENO);
-  Emit(c, on);
+  // Where the keyboard reports can be switched on, ask how Ctrl-Enter
+  // comes, and read every answer before the first key is decoded.
+  std::string typedAhead;
+  if (setup.ExtendedKeys) {
+    Emit(c, on + std::string(kKeyboardQueries));
+    KeyboardAnswers answers = ReadKeyboardAnswers(STDIN_FILENO, kKeyboardQueryWaitMs, typedAhead);
+    SetCtrlEnterApart(answers.CtrlEnterApart());
+  } else {
+    Emit(c, on);
+    SetCtrlEnterApart(false);
+  }
+  AttachKeyboard(STDIN_FILENO, typedAhead);
 }
 
 void ExitProgram(int code) {

@@ -49,8 +49,11 @@ namespace platform {
 // Step 1 of the main sequence. Reads the terminal's size once (columns and
 // rows above 255 count as 255), switches the terminal to raw input and
 // switches on the keyboard reports (bracketed paste, modifyOtherKeys, the
-// kitty protocol), installs the signal handlers that restore the terminal.
-// Nothing is drawn; the terminal keeps its contents. When standard output
+// kitty protocol, xterm's "meta sends escape"), installs the signal
+// handlers that restore the terminal. Where the reports are switched on
+// (input and output a terminal, not the Linux console) it asks the terminal
+// how it reports Ctrl-Enter (CtrlEnterApart, platform/keyboard.h) and waits
+// for the answers, at most kKeyboardQueryWaitMs. Nothing is drawn; the terminal keeps its contents. When standard output
 // is a terminal smaller than 80 x 25, writes one line naming the size found
 // and the size needed and ends the program with exit code 1.
 void StartConsole();

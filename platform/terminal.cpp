@@ -12,13 +12,16 @@ namespace platform::terminal {
 namespace {
 
 // Switching on: bracketed paste; xterm's modifyOtherKeys level 1; the kitty
-// keyboard protocol's "disambiguate" level, pushed on its stack. Switching
-// off in the reverse order: pop, modifyOtherKeys back to the terminal's
-// default, bracketed paste off.
+// keyboard protocol's "disambiguate" level, pushed on its stack; xterm's
+// "meta sends escape" saved and switched on (Alt with a key then sends ESC
+// and the key, not the key with its eighth bit set: stock xterm's Alt-X
+// would otherwise arrive as a typed "ø"). Switching off in the reverse
+// order: "meta sends escape" restored, pop, modifyOtherKeys back to the
+// terminal's default, bracketed paste off.
 constexpr char kPasteOn[] = "\x1b[?2004h";
 constexpr char kPasteOff[] = "\x1b[?2004l";
-constexpr char kExtendedOn[] = "\x1b[>4;1m\x1b[>1u";
-constexpr char kExtendedOff[] = "\x1b[<u\x1b[>4m";
+constexpr char kExtendedOn[] = "\x1b[>4;1m\x1b[>1u\x1b[?1036s\x1b[?1036h";
+constexpr char kExtendedOff[] = "\x1b[?1036r\x1b[<u\x1b[>4m";
 constexpr char kCursorReset[] = "\x1b[0m\x1b[?25h";  // colours, cursor visible
 constexpr char kStyleReset[] = "\x1b[0 q";
 constexpr char kLinuxStyleReset[] = "\x1b[?0c";

@@ -21,7 +21,8 @@ struct Setup {
   int OutFd = -1;              // standard output
   bool OutIsTerminal = false;  // control sequences may be written to OutFd
   bool Keyboard = false;       // we read keys from it: switch on bracketed paste
-  bool ExtendedKeys = false;   // and modifyOtherKeys and the kitty protocol
+  bool ExtendedKeys = false;   // and modifyOtherKeys, the kitty protocol,
+                               // xterm's "meta sends escape"
   bool LinuxConsole = false;   // the Linux console's cursor style sequence
   bool AltScreen = false;      // the full screen is drawn on the alternate screen
   int Height = 25;             // the screen's rows (to put the cursor below it)
@@ -31,8 +32,9 @@ struct Setup {
 // editing, no input mapping: Enter is 13 and Ctrl-J is 10; Ctrl-C, Ctrl-Z
 // and Ctrl-\ still raise their signals). Returns the bytes to write (in
 // order with the console's output) that switch on bracketed paste and, with
-// ExtendedKeys, xterm's modifyOtherKeys and the kitty keyboard protocol's
-// first level.
+// ExtendedKeys, xterm's modifyOtherKeys, the kitty keyboard protocol's
+// first level and xterm's "meta sends escape" (its setting saved first, and
+// restored by every way out).
 std::string Enter(const Setup& setup);
 
 // The bytes that start the full screen. With AltScreen: the terminal's

@@ -181,6 +181,7 @@ namespace keys = platform::keys;
 using platform::GetKey;
 using platform::KeyAvailable;
 using platform::ShiftPressed;
+using platform::CtrlEnterApart;
 
 // ---- Threads (see platform/thread.h) ----
 

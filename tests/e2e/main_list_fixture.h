@@ -32,6 +32,10 @@ inline constexpr int kHelp = 0x2F;
 inline constexpr int kHelpHi = 0x2E;
 inline constexpr int kShadow = 0x07;
 
+// The edit dialog's help line as dov shows it in tmux, which does not say
+// that it reports Ctrl-Enter apart from Enter: Ctrl-S is the save key named.
+inline const std::string kHelpLine = "Enter = next field, Esc = cancel, Ctrl-S = save";
+
 // The glyphs of code page 437 codes, as the terminal shows them (UTF-8).
 inline std::string Glyphs(std::string_view cp437) { return platform::Cp437Text(cp437); }
 

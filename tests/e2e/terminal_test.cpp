@@ -110,6 +110,22 @@ TEST(TerminalKeys, EveryKeyArrivesWithItsBytes) {
       {"Alt-X", {"M-x"}, "", "key 0 45"},
       {"Alt-X kitty", {}, "\x1b[120;3u", "key 0 45"},
       {"Alt-X modifyOtherKeys", {}, "\x1b[27;3;120~", "key 0 45"},
+      // Saving, moving through the dialog, the privilege keys, help, copy
+      // and paste, paging through the list.
+      {"Ctrl-S", {"C-s"}, "", "key 19 0"},
+      {"F2", {"F2"}, "", "key 0 60"},
+      {"Tab", {"Tab"}, "", "key 9 0"},
+      {"Shift-Tab", {"BTab"}, "", "key 0 15 shift"},
+      {"F5", {"F5"}, "", "key 0 63"},
+      {"F6", {"F6"}, "", "key 0 64"},
+      {"F7", {"F7"}, "", "key 0 65"},
+      {"F8", {"F8"}, "", "key 0 66"},
+      {"question mark", {"?"}, "", "key 63 0"},
+      {"Alt-C", {"M-c"}, "", "key 0 46"},
+      {"Alt-V", {"M-v"}, "", "key 0 47"},
+      {"PgUp", {"PPage"}, "", "key 0 73"},
+      {"PgDn", {"NPage"}, "", "key 0 81"},
+      {"o slash stays a character", {}, "\xc3\xb8", "key 248 0"},
   };
   TmuxSession tmux(Probe() + " keys");
   ASSERT_TRUE(tmux.WaitForText("keys: 0"));
@@ -255,6 +271,7 @@ TEST(TerminalLines, LineOutputScrollsInColoursAndEndsOnAFreshLine) {
 // Runs the probe inside a shell that writes a line first, records the
 // terminal's settings before and after the probe, prints its exit status,
 // then echoes what is typed (cat -v), so that leftover keyboard modes show.
+// Everything the shell and the probe write to the terminal is recorded.
 struct WayOut {
   TempDir Dir;
   std::unique_ptr<TmuxSession> Tmux;
@@ -266,7 +283,9 @@ struct WayOut {
                          "/pid " + Probe() + " exit " + how +
                          "; echo \"status=$?\"; stty -g > " + d + "/after; cmp -s " + d + "/before " + d +
                          "/after && echo stty-same; cat -v";
-    Tmux = std::make_unique<TmuxSession>(script);
+    testsupport::TmuxOptions o;
+    o.OutputLog = d + "/output";
+    Tmux = std::make_unique<TmuxSession>(script, o);
   }
   int Pid() const {
     std::ifstream f(Dir.Path() + "/pid");
@@ -284,6 +303,8 @@ struct WayOut {
   void ExpectSane(const std::string& status) {
     ASSERT_TRUE(Tmux->WaitForText("status=" + status, 10000)) << Tmux->Capture();
     ASSERT_TRUE(Tmux->WaitForText("stty-same")) << Tmux->Capture();
+    // "Meta sends escape" was saved, switched on and restored.
+    EXPECT_EQ(testsupport::MetaEscapeProblem(testsupport::ReadFile(Dir.Path() + "/output"), 1), "");
     EXPECT_EQ(Tmux->Format("#{cursor_flag}"), "1");
     EXPECT_EQ(Tmux->Format("#{alternate_on}"), "0");
     EXPECT_EQ(Tmux->Capture().find("Press F1 for help"), std::string::npos) << Tmux->Capture();
@@ -390,8 +411,11 @@ TEST(TerminalWayOut, CtrlZStopsWithTheTerminalRestoredAndFgRepaints) {
   // terminal (recording its settings and the status), then fg continues it.
   TempDir dir;
   std::string d = dir.Path();
+  testsupport::TmuxOptions o;
+  o.OutputLog = d + "/output";
   TmuxSession tmux("set -m; stty -g > " + d + "/before; " + Probe() + " exit altx; echo $? > " + d +
-                   "/stopped; stty -g > " + d + "/during; sleep 1; fg; echo \"status=$?\"; sleep 30");
+                   "/stopped; stty -g > " + d + "/during; sleep 1; fg; echo \"status=$?\"; sleep 30",
+                   o);
   ASSERT_TRUE(tmux.WaitForText("Press F1 for help"));
   std::string drawn = tmux.WaitStable();
   tmux.SendKeys("C-z");
@@ -406,6 +430,8 @@ TEST(TerminalWayOut, CtrlZStopsWithTheTerminalRestoredAndFgRepaints) {
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
   tmux.SendKeys("M-x");
   ASSERT_TRUE(tmux.WaitForText("status=0")) << tmux.Capture();
+  // Restored for the stop, taken again by fg, restored at the end.
+  EXPECT_EQ(testsupport::MetaEscapeProblem(testsupport::ReadFile(d + "/output"), 2), "");
 }
 
 TEST(TerminalWayOut, CtrlZWithoutJobControlGoesOn) {

@@ -10,7 +10,6 @@
 namespace mainlist {
 namespace {
 
-const char* const kHelpLine = "Enter = next field, Esc = cancel, Ctrl-Enter = save";
 const std::string kCtrlEnter = "\x1b[13;5u";  // as the kitty protocol sends it
 const std::string kMoreLeft = "\u25C4";
 const std::string kMoreRight = "\u25BA";
