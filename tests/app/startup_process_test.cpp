@@ -238,8 +238,9 @@ TEST(StartupProcess, OnlyARegularFileOfAtMostOneMegabyteIsRead) {
   std::string content = std::string(1024 * 1024 - 17, '\n') + "MYHOST 127.0.0.2\n";
   ASSERT_EQ(content.size(), 1024u * 1024u);
   run.WriteCfg(content);
+  // Nothing answers there: the login fails (exit code 1) after the line.
   ProcessResult r = run.Start({{"MYSQL_TCP_PORT", "1"}});
-  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.ExitCode, 1);
   EXPECT_NE(r.Out.find("connecting to mysqld at " + L + "127.0.0.2" + R + "\n"), std::string::npos)
       << r.Out;
 }

@@ -123,7 +123,7 @@ TEST_F(TerminalModesTest, SignalPathRestoresAndPutsTheCursorBelowTheScreen) {
 TEST_F(TerminalModesTest, AlternateScreenIsLeftOnEveryWayOut) {
   platform::terminal::Setup s = ForThePty();
   s.AltScreen = true;
-  const std::string off = "\x1b[<u\x1b[>4m\x1b[?2004l";
+  const std::string off = "\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l";
   const std::string reset = "\x1b[0m\x1b[?25h";
   EXPECT_EQ(FullScreenBytes(true, 25), "\x1b[0m\x1b[?1049h");
 
@@ -138,7 +138,7 @@ TEST_F(TerminalModesTest, AlternateScreenIsLeftOnEveryWayOut) {
   LeaveFromSignal(true);  // Ctrl-Z
   EXPECT_EQ(Output(), "\x18" + off + "\x1b[25H\x1b[?1049l" + reset);
   ReenterFromSignal();  // fg
-  EXPECT_EQ(Output(), "\x1b[?2004h\x1b[>4;1m\x1b[>1u\x1b[0m\x1b[?1049h");
+  EXPECT_EQ(Output(), "\x1b[?2004h\x1b[>4;1m\x1b[>1u\x1b[?1036s\x1b[?1036h\x1b[0m\x1b[?1049h");
   EXPECT_TRUE(TakeRepaintRequest());
   Leave(LeaveBytes(false, true));
   EXPECT_EQ(Output(), off + "\x1b[25H\x1b[?1049l" + reset);
