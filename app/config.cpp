@@ -20,8 +20,6 @@ AppConfig Config;
 
 namespace {
 
-constexpr char kFileName[] = "dov.cfg";
-
 bool IsTrimmed(unsigned char c) { return c <= 32; }
 
 std::string Trim(std::string_view s) {
@@ -39,7 +37,7 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-enum class KeyKind { Text, Privileges, Colour };
+enum class KeyKind { Text, Privileges, Colour, Port };
 
 struct Key {
   const char* Name;  // upper case, without the blank that must follow it
@@ -53,6 +51,8 @@ const Key kKeys[] = {
     {"MYUSER", true, KeyKind::Text, &AppConfig::User, nullptr},
     {"MYHOST", true, KeyKind::Text, &AppConfig::Host, nullptr},
     {"MYPASSWORD", false, KeyKind::Text, &AppConfig::Password, nullptr},
+    {"MYPORT", true, KeyKind::Port, nullptr, nullptr},
+    {"MYSOCKET", true, KeyKind::Text, &AppConfig::SocketPath, nullptr},
     {"USERPRIV", true, KeyKind::Privileges, nullptr, nullptr},
     {"COLORNORMAL", true, KeyKind::Colour, nullptr, &ColorScheme::Normal},
     {"COLORNORMALHI1", true, KeyKind::Colour, nullptr, &ColorScheme::NormalHi1},
@@ -150,7 +150,11 @@ std::string CleanConfigLine(std::string_view line) {
   return Trim(line);
 }
 
-bool ParseAttribute(std::string_view text, std::uint8_t& value) {
+namespace {
+
+// A whole number from 0 to Max: decimal, or hexadecimal behind '$', with an
+// optional leading '+' or '-' (a '-' only before 0).
+bool ParseNumber(std::string_view text, long long max, long long& value) {
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -172,10 +176,26 @@ bool ParseAttribute(std::string_view text, std::uint8_t& value) {
     else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
     else return false;
     v = v * base + d;
-    if (v > 255) return false;  // also stops any overflow
+    if (v > max) return false;  // also stops any overflow
   }
   if (negative && v != 0) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+bool ParseAttribute(std::string_view text, std::uint8_t& value) {
+  long long v = 0;
+  if (!ParseNumber(text, 255, v)) return false;
   value = static_cast<std::uint8_t>(v);
+  return true;
+}
+
+bool ParsePortValue(std::string_view text, std::uint32_t& value) {
+  long long v = 0;
+  if (!ParseNumber(text, 65535, v) || v == 0) return false;
+  value = static_cast<std::uint32_t>(v);
   return true;
 }
 
@@ -201,6 +221,12 @@ ConfigLineResult ApplyConfigLine(AppConfig& target, std::string_view rawLine, st
       std::uint8_t attr = 0;
       if (!ParseAttribute(value, attr)) return ConfigLineResult::WrongValue;
       target.Colors.*(key->Colour) = attr;
+      return ConfigLineResult::Applied;
+    }
+    case KeyKind::Port: {
+      std::uint32_t port = 0;
+      if (!ParsePortValue(value, port)) return ConfigLineResult::WrongValue;
+      target.Port = port;
       return ConfigLineResult::Applied;
     }
   }
@@ -233,10 +259,11 @@ std::vector<std::string> SplitConfigLines(std::string_view content) {
   return lines;
 }
 
-void ReadConfig() {
+void ReadConfig(const std::string& path) {
   // The path as the file system spells it (UTF-8, or bytes that the screen
-  // shows as placeholders).
-  std::string path = platform::ExecutableDir() + kFileName;
+  // shows as placeholders); the messages about lines name the file's own
+  // name.
+  const std::string fileName = path.substr(path.rfind('/') + 1);
   WriteLine("reading " + Framed(path));
 
   Config = AppConfig{};
@@ -263,7 +290,7 @@ void ReadConfig() {
       break;
     }
     if (r == ConfigLineResult::Unknown) {
-      WriteLine("Unknown token: " + Framed(cleaned) + " in file " + Framed(kFileName) + " line " +
+      WriteLine("Unknown token: " + Framed(cleaned) + " in file " + Framed(fileName) + " line " +
                 std::to_string(lineNumber));
       platform::Beep();
       WaitForKey();
@@ -273,7 +300,7 @@ void ReadConfig() {
   if (error) {
     screen::CurrentAttr = 0x0C;
     WriteLine("Unknown or wrong token line " + std::to_string(lineNumber) + " in file " +
-              Framed(kFileName));
+              Framed(fileName));
     screen::CurrentAttr = 0x07;
     WriteLine(upper);
     WriteLine("terminating");

@@ -31,6 +31,8 @@ struct AppConfig {
   std::string User;
   std::string Host;
   std::string Password;
+  std::uint32_t Port = 0;  // MYPORT; 0 when not set (the default port)
+  std::string SocketPath;  // MYSOCKET; empty when not set (the default path)
   UserRecord DefaultUser;  // only its privileges are ever set
   ColorScheme Colors;
 };
@@ -43,7 +45,8 @@ enum class ConfigLineResult {
   Skipped,     // empty once the comment is removed and the line trimmed
   Applied,     // a key with an acceptable value
   Unknown,     // no key matches
-  WrongValue,  // a colour key whose value is not a number from 0 to 255
+  WrongValue,  // a colour key whose value is not a number from 0 to 255, or
+               // a port that is not one from 1 to 65535
 };
 
 // Removes the comment (from the first ';') and every character of code 32 or
@@ -54,9 +57,13 @@ std::string CleanConfigLine(std::string_view line);
 // leading '+' or '-'; false unless the value is a whole number from 0 to 255.
 bool ParseAttribute(std::string_view text, std::uint8_t& value);
 
+// A TCP port written like an attribute; false unless it is a whole number
+// from 1 to 65535.
+bool ParsePortValue(std::string_view text, std::uint32_t& value);
+
 // Applies one raw line (without its line end) to Target. Cleaned receives the
 // line as cleaned and Upper its upper-cased copy (both used in messages). A
-// wrong colour value leaves the colour unchanged.
+// wrong colour value or port leaves the setting unchanged.
 ConfigLineResult ApplyConfigLine(AppConfig& target, std::string_view rawLine,
                                  std::string& cleaned, std::string& upper);
 
@@ -66,9 +73,10 @@ ConfigLineResult ApplyConfigLine(AppConfig& target, std::string_view rawLine,
 // counts as one) of a line are kept.
 std::vector<std::string> SplitConfigLines(std::string_view content);
 
-// Reads dov.cfg from the program's folder into Config, writing the progress
-// line and any messages to the console. Ends the program with exit code 1 when
+// Reads the configuration file Path (see app/config_search.h) into Config,
+// writing the progress line (naming Path) and any messages (naming the
+// file's own name) to the console. Ends the program with exit code 1 when
 // the file cannot be opened or holds a wrong colour value.
-void ReadConfig();
+void ReadConfig(const std::string& path);
 
 }  // namespace app

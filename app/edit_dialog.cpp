@@ -3,6 +3,7 @@
 #include "app/account_sql.h"
 #include "app/config.h"
 #include "app/field_limits.h"
+#include "app/help.h"
 #include "app/line_editor.h"
 #include "app/program.h"
 #include "app/save_user.h"
@@ -11,9 +12,12 @@
 #include "platform/utf8.h"
 #include "screen/screen.h"
 
+#include <vector>
+
 namespace app {
 
 UserRecord EditBackup;
+UserRecord LastSaved;
 
 namespace {
 
@@ -43,13 +47,12 @@ constexpr FlagPlace kFlags[PrivilegeCount] = {
     {"[ ] Index", 32, 7},      {"[ ] Alter", 32, 8},
 };
 
-// Labels without behaviour.
+// The actions on all privileges, F5 to F8 in this order.
 constexpr const char* kSideLabels[] = {"All YES", "All NO", "Invert", "Default user"};
 constexpr int kSideColumn = 55;
 constexpr int kSideFirstRow = 5;
 
 constexpr int kHelpRow = 11;
-constexpr const char* kHelpLine = "Enter = next field, Esc = cancel, Ctrl-Enter = save";
 
 constexpr const char* kDuplicateMessage = "This »Host« and »User« already exists";
 constexpr const char* kMissingMessage = "Please enter »Host« and »User«";
@@ -80,9 +83,16 @@ std::string TooLong(const UserRecord& rec, bool isNew) {
   return {};
 }
 
+// Every privilege's Y or N at its place.
+void DrawFlags(const UserRecord& rec) {
+  for (int p = 0; p < PrivilegeCount; ++p) {
+    screen::WriteAt(kFlags[p].Column + 1, kFlags[p].Row, YesNo(rec.Privs[p]), Config.Colors.EditWinHi);
+  }
+}
+
 void DrawDialog(const UserRecord& rec) {
   const ColorScheme& colors = Config.Colors;
-  screen::WriteAt(kLabelColumn, kHelpRow, kHelpLine, colors.EditWinHi);
+  screen::WriteAt(kLabelColumn, kHelpRow, DialogHelpLine(), colors.EditWinHi);
   screen::WriteAt(kLabelColumn, kHostRow, "Host", colors.EditWin);
   screen::WriteAt(kLabelColumn, kUserRow, "User", colors.EditWin);
   // A role has no password: its dialog edits the privileges only.
@@ -94,65 +104,132 @@ void DrawDialog(const UserRecord& rec) {
     screen::WriteAt(kValueColumn, kPassRow, FieldImage(rec.Password, kPassWidth, true),
                     colors.EditWinHi);
   }
-  for (int p = 0; p < PrivilegeCount; ++p) {
-    screen::WriteAt(kFlags[p].Column + 1, kFlags[p].Row, YesNo(rec.Privs[p]), colors.EditWinHi);
-  }
+  DrawFlags(rec);
   for (int i = 0; i < 4; ++i) {
     screen::WriteAt(kSideColumn, kSideFirstRow + i, kSideLabels[i], colors.EditWin);
   }
 }
 
-// One pass through the fields, from the first editable one, each only while
-// LeaveRequested is false.
-void FieldCycle(UserRecord& rec, bool isNew) {
+// The fields in the order of the cycle: Host and User (a new user only),
+// Pass (not for a role), then the privileges; a privilege field is its
+// Privilege, the text fields are negative.
+constexpr int kHostField = -3, kUserField = -2, kPassField = -1;
+
+std::vector<int> FieldsOf(const UserRecord& rec, bool isNew) {
+  std::vector<int> fields;
+  if (isNew) fields = {kHostField, kUserField};
+  if (!rec.IsRole) fields.push_back(kPassField);
+  for (int p = 0; p < PrivilegeCount; ++p) fields.push_back(p);
+  return fields;
+}
+
+// F5 to F8: what becomes of the privileges.
+bool AllPrivilegesKey(const screen::KeyEvent& key, UserRecord& rec) {
+  namespace k = screen::keys;
+  if (key.Is(k::F5)) {
+    rec.Privs.fill(true);
+  } else if (key.Is(k::F6)) {
+    rec.Privs.fill(false);
+  } else if (key.Is(k::F7)) {
+    for (bool& p : rec.Privs) p = !p;
+  } else if (key.Is(k::F8)) {
+    rec.Privs = Config.DefaultUser.Privs;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The dialog's own keys, pressed in any field: F1 (and "?" in a Y/N field,
+// where it types nothing) shows the help; F5 to F8 set every privilege and
+// show them at once. Value is the privilege Flag being edited, or null.
+bool DialogKey(const screen::KeyEvent& key, UserRecord& rec, int flag, bool* value) {
+  if (key.Is(screen::keys::F1) || (value != nullptr && key.Char == '?')) {
+    ShowHelp();
+    return true;
+  }
+  if (value != nullptr) rec.Privs[flag] = *value;  // as edited so far
+  if (!AllPrivilegesKey(key, rec)) return false;
+  if (value != nullptr) *value = rec.Privs[flag];
+  DrawFlags(rec);
+  return true;
+}
+
+// Edits one field of the cycle; the editors set the flags.
+void EditField(UserRecord& rec, int field) {
   const ColorScheme& colors = Config.Colors;
-  if (isNew && !LeaveRequested) {
-    rec.Host = EditLine(kValueColumn, kHostRow, colors.Edit, colors.EditWinHi, kHostWidth, false,
-                        rec.Host);
+  DialogKeys keys = [&rec, field](const screen::KeyEvent& key, bool* value) {
+    return DialogKey(key, rec, field, value);
+  };
+  switch (field) {
+    case kHostField:
+      rec.Host = EditLine(kValueColumn, kHostRow, colors.Edit, colors.EditWinHi, kHostWidth, false,
+                          rec.Host, keys);
+      break;
+    case kUserField:
+      rec.User = EditLine(kValueColumn, kUserRow, colors.Edit, colors.EditWinHi, kUserWidth, false,
+                          rec.User, keys);
+      break;
+    case kPassField:
+      // The asterisks of a password the server keeps are no text of it.
+      rec.Password = EditLine(kValueColumn, kPassRow, colors.Edit, colors.EditWinHi, kPassWidth,
+                              true, rec.Password, keys,
+                              Accounts.Path != AccountPath::Classic &&
+                                  EditBackup.Password == kPasswordSet && rec.Password == kPasswordSet);
+      break;
+    default:
+      rec.Privs[field] = EditFlag(kFlags[field].Column + 1, kFlags[field].Row, colors.Edit,
+                                  colors.EditWinHi, rec.Privs[field], keys);
+      break;
   }
-  if (isNew && !LeaveRequested) {
-    rec.User = EditLine(kValueColumn, kUserRow, colors.Edit, colors.EditWinHi, kUserWidth, false,
-                        rec.User);
-  }
-  if (!rec.IsRole && !LeaveRequested) {
-    // The asterisks of a password the server keeps are no text of it.
-    rec.Password = EditLine(kValueColumn, kPassRow, colors.Edit, colors.EditWinHi, kPassWidth, true,
-                            rec.Password, !isNew && Accounts.Path != AccountPath::Classic &&
-                                              EditBackup.Password == kPasswordSet &&
-                                              rec.Password == kPasswordSet);
-  }
-  for (int p = 0; p < PrivilegeCount && !LeaveRequested; ++p) {
-    rec.Privs[p] = EditFlag(kFlags[p].Column + 1, kFlags[p].Row, colors.Edit, colors.EditWinHi,
-                            rec.Privs[p]);
+}
+
+// Goes through the fields from the first editable one, forwards and
+// backwards as they are left and round at either end, until one is left
+// with Esc or a save key.
+void FieldCycle(UserRecord& rec, bool isNew) {
+  const std::vector<int> fields = FieldsOf(rec, isNew);
+  const int n = static_cast<int>(fields.size());
+  int at = 0;
+  for (;;) {
+    EditField(rec, fields[static_cast<std::size_t>(at)]);
+    if (LeaveRequested) return;
+    at = BackRequested ? (at + n - 1) % n : (at + 1) % n;
   }
 }
 
 }  // namespace
 
-bool EditFlag(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, bool value) {
-  SaveRequested = false;
-  LeaveRequested = false;
+bool EditFlag(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, bool value,
+              const DialogKeys& dialogKeys) {
+  NoteFieldExit(FieldExit::None);
   screen::HideCursor();
   bool v = value;
-  char32_t ch = 0;
-  for (;;) {
+  FieldExit exit = FieldExit::None;
+  while (exit == FieldExit::None) {
     screen::WriteAt(x, y, YesNo(v), editAttr);
-    ch = screen::UpperCase(screen::GetKey().Char);  // extended keys (0) do nothing here
+    const screen::KeyEvent key = screen::GetKey();
+    const char32_t ch = screen::UpperCase(key.Char);
+    exit = ExitOf(key);
     if (ch == 'Y') {
       v = true;
     } else if (ch == 'N') {
       v = false;
     } else if (ch == ' ') {
       v = !v;
-    } else if (ch == screen::keys::Enter || ch == screen::keys::CtrlEnter || ch == screen::keys::Esc) {
-      break;
+    } else if (exit == FieldExit::None && dialogKeys) {
+      dialogKeys(key, &v);
     }
   }
-  if (ch == screen::keys::Esc) v = value;
+  if (exit == FieldExit::Cancel) v = value;
   screen::WriteAt(x, y, YesNo(v), normalAttr);
-  if (ch == screen::keys::CtrlEnter) SaveRequested = true;
-  if (ch == screen::keys::CtrlEnter || ch == screen::keys::Esc) LeaveRequested = true;
+  NoteFieldExit(exit);
   return v;
+}
+
+std::string DialogHelpLine() {
+  return std::string("Enter = next field, Esc = cancel, ") +
+         (screen::CtrlEnterApart() ? "Ctrl-Enter" : "Ctrl-S") + " = save";
 }
 
 bool IsDuplicate(int index) {
@@ -180,16 +257,12 @@ bool EditUser(int index, bool isNew) {
   EditBackup = rec;
   screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, Config.Colors.EditWin, "");
   DrawDialog(rec);
-  LeaveRequested = false;
   // Whether the server refused a save: the table is loaded again when the
   // dialog closes, whichever way.
   bool refused = false;
   for (;;) {
-    do {
-      FieldCycle(rec, isNew);
-    } while (!SaveRequested && !LeaveRequested);
+    FieldCycle(rec, isNew);
     if (!SaveRequested) break;  // Esc
-    LeaveRequested = false;
     // The account statements name an existing account by what the server
     // has, an empty host or user name too (an anonymous user, a MariaDB
     // role).
@@ -213,6 +286,7 @@ bool EditUser(int index, bool isNew) {
   }
   const bool saved = SaveRequested;
   if (saved || refused) {
+    LastSaved = rec;
     LoadUsers();
   } else {
     *Users[index] = EditBackup;

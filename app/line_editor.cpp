@@ -10,14 +10,35 @@ namespace app {
 
 bool LeaveRequested = false;
 bool SaveRequested = false;
+bool BackRequested = false;
+
+FieldExit ExitOf(const screen::KeyEvent& key) {
+  namespace k = screen::keys;
+  switch (key.Char) {
+    case k::Enter: case k::Tab: return FieldExit::Next;
+    case k::Esc: return FieldExit::Cancel;
+    case k::CtrlEnter: case k::CtrlS: return FieldExit::Save;
+    case 0: break;
+    default: return FieldExit::None;
+  }
+  switch (key.Ext) {
+    case k::Down: return FieldExit::Next;
+    case k::Up: case k::ShiftTab: return FieldExit::Back;
+    case k::F2: return FieldExit::Save;
+    default: return FieldExit::None;
+  }
+}
+
+void NoteFieldExit(FieldExit exit) {
+  LeaveRequested = exit == FieldExit::Cancel || exit == FieldExit::Save;
+  SaveRequested = exit == FieldExit::Save;
+  BackRequested = exit == FieldExit::Back;
+}
 
 namespace {
 
 using screen::keys::Backspace;
-using screen::keys::CtrlEnter;
 using screen::keys::CtrlT;
-using screen::keys::Enter;
-using screen::keys::Esc;
 namespace ext = screen::keys;
 
 bool IsBlank(char32_t c) { return c == ' '; }
@@ -64,7 +85,7 @@ struct View {
 class Editor {
  public:
   Editor(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width, bool masked,
-         const std::string& start, bool placeholder)
+         const std::string& start, const DialogKeys& dialogKeys, bool placeholder)
       : x_(x),
         y_(y),
         width_(width),
@@ -73,11 +94,11 @@ class Editor {
         masked_(masked),
         start_(platform::DecodeUtf8(start)),
         placeholder_(placeholder),
-        value_(start_) {}
+        value_(start_),
+        dialogKeys_(dialogKeys) {}
 
   std::string Run() {
-    LeaveRequested = false;
-    SaveRequested = false;
+    NoteFieldExit(FieldExit::None);
     screen::MoveCursor(x_, y_);
     Show(editAttr_);
     for (;;) {
@@ -86,19 +107,19 @@ class Editor {
       screen::KeyEvent key = screen::GetKey();
       screen::HideCursor();
       ++keyCount_;
-      if (key.Char == Enter || key.Char == Esc || key.Char == CtrlEnter) {
+      FieldExit exit = ExitOf(key);
+      if (exit != FieldExit::None) {
         first_ = 0;
         Show(normalAttr_);
         screen::HideCursor();
-        LeaveRequested = key.Char != Enter;
-        SaveRequested = key.Char == CtrlEnter;
+        NoteFieldExit(exit);
         std::string value = platform::EncodeUtf8(value_);
         return masked_ ? value : TrimField(value);
       }
       if (key.Char == 0) {
         Extended(key);
       } else {
-        Character(key.Char);
+        Character(key);
       }
       Scroll();
       Show(editAttr_);
@@ -166,7 +187,8 @@ class Editor {
     pos_ = 0;
   }
 
-  void Character(char32_t ch) {
+  void Character(const screen::KeyEvent& key) {
+    char32_t ch = key.Char;
     if (ch >= 32) {
       ReplaceOnFirstKey();
       Put(std::u32string_view(&ch, 1));
@@ -179,7 +201,14 @@ class Editor {
         value_.erase(At(pos_ - 1), 1);
         --pos_;
       }
+    } else {
+      ToDialog(key);
     }
+  }
+
+  // A key the field has no use for: the dialog's, if it wants it.
+  void ToDialog(const screen::KeyEvent& key) {
+    if (dialogKeys_) dialogKeys_(key, nullptr);
   }
 
   void Extended(const screen::KeyEvent& key) {
@@ -192,10 +221,13 @@ class Editor {
         break;
       case ext::Ins:
         if (key.Shift) {
-          Paste();
+          Paste(PasteText());
         } else {
           insert_ = !insert_;
         }
+        break;
+      case ext::AltV:
+        Paste(platform::ProcessCopy());
         break;
       case ext::Home:
         pos_ = 0;
@@ -208,6 +240,7 @@ class Editor {
         if (pos_ < Length()) value_.erase(At(pos_), 1);
         break;
       case ext::CtrlIns:
+      case ext::AltC:
         CopyField(platform::EncodeUtf8(value_), masked_);
         break;
       case ext::AltY:
@@ -228,7 +261,8 @@ class Editor {
         while (pos_ < Length() && IsBlank(value_[At(pos_)])) ++pos_;
         break;
       default:
-        break;  // other keys do nothing here
+        ToDialog(key);
+        break;
     }
   }
 
@@ -242,11 +276,12 @@ class Editor {
     value_.erase(At(pos_), end - At(pos_));
   }
 
-  // Shift-Ins: the clipboard's characters go in at the cursor as if typed,
+  // Shift-Ins, Alt-V: Utf8's characters go in at the cursor as if typed,
   // control characters skipped.
-  void Paste() {
-    std::u32string text = platform::DecodeUtf8(PasteText());
+  void Paste(std::string_view utf8) {
+    std::u32string text = platform::DecodeUtf8(utf8);
     std::erase_if(text, [](char32_t c) { return !Pastable(c); });
+    if (text.empty()) return;  // nothing to paste: the field stays as it is
     ReplaceOnFirstKey();
     Put(text);
   }
@@ -261,14 +296,16 @@ class Editor {
   int first_ = 0;
   bool insert_ = true;
   int keyCount_ = 0;
+  const DialogKeys& dialogKeys_;
 };
 
 }  // namespace
 
 std::string EditLine(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width,
-                     bool masked, const std::string& start, bool placeholder) {
+                     bool masked, const std::string& start, const DialogKeys& dialogKeys,
+                     bool placeholder) {
   width = std::clamp(width, 1, 255);
-  Editor editor(x, y, editAttr, normalAttr, width, masked, start, placeholder);
+  Editor editor(x, y, editAttr, normalAttr, width, masked, start, dialogKeys, placeholder);
   return editor.Run();
 }
 

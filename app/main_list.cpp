@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "screen/screen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -44,22 +45,42 @@ struct ListPosition {
   // take the bar off again.
   bool BarPainted = false;
 
+  // The slot shown on the first row.
+  int First() const { return Current - BarRow + 1; }
+
   void FirstPage() {
     Current = UserCount > 0 ? 1 : 0;
     BarRow = 1;
     DrawPage();
     BarPainted = false;
   }
+  // Puts the bar on Slot (kept within the table) and draws the page again,
+  // starting at First as far as the page can: it always shows Slot, and
+  // never ends below the last user while users above it are off the page.
+  void Show(int slot, int first) {
+    if (UserCount < 1) {
+      FirstPage();
+      return;
+    }
+    slot = std::clamp(slot, 1, UserCount);
+    int lastFirst = std::max(1, UserCount - PageSize + 1);
+    first = std::clamp(first, std::max(1, slot - PageSize + 1), std::min(slot, lastFirst));
+    Current = slot;
+    BarRow = slot - first + 1;
+    DrawPageFrom(first);
+    BarPainted = false;
+  }
+  // After the table changed: the bar on the account Host and User, found
+  // by name (slots move when the table is loaded again), else on the slot
+  // it was on.
+  void ShowAccount(const std::string& host, const std::string& user) {
+    int slot = FindUser(host, user);
+    Show(slot > 0 ? slot : Current, First());
+  }
   void PaintBar() {
     if (BarPainted) return;
     screen::ColorCells(1, BarRow, kListWidth, Config.Colors.Invers);
     BarPainted = true;
-  }
-  // After the table was loaded again with as many users: the same page
-  // drawn anew, the bar on the same slot.
-  void Redraw() {
-    DrawPageFrom(Current - BarRow + 1);
-    BarPainted = false;
   }
   void UnpaintBar() {
     screen::ColorCells(1, BarRow, kListWidth, Config.Colors.Normal);
@@ -163,18 +184,15 @@ void MainLoop() {
 
     if (key.Char == screen::keys::Enter) {
       // The bar stays painted under the dialog. A save, or a refusal of
-      // the server, loads the table again: the page is drawn anew from it;
-      // when another client changed the number of users meanwhile, the
-      // rows on screen no longer match their slots: start again at the top.
+      // the server, loads the table again, where another client may have
+      // added or removed users meanwhile: the page is drawn anew and the
+      // bar goes to the edited user wherever it now stands.
       if (pos.Current < 1) continue;
-      int countBefore = UserCount;
-      if (EditUser(pos.Current, false)) {
-        if (UserCount != countBefore) {
-          pos.FirstPage();
-        } else {
-          pos.Redraw();
-        }
-      }
+      if (EditUser(pos.Current, false)) pos.ShowAccount(LastSaved.Host, LastSaved.User);
+      continue;
+    }
+    if (key.Char == '?') {
+      ShowHelp();
       continue;
     }
     if (key.Char != 0) continue;
@@ -209,14 +227,34 @@ void MainLoop() {
         pos.UnpaintBar();
         pos.FirstPage();
         break;
-      case screen::keys::Del:
+      case screen::keys::End:
+        if (pos.Current >= UserCount) break;
+        pos.UnpaintBar();
+        pos.Show(UserCount, UserCount);
+        break;
+      case screen::keys::PgDn:
+        if (pos.Current >= UserCount) break;
+        pos.UnpaintBar();
+        pos.Show(pos.Current + PageSize, pos.First() + PageSize);
+        break;
+      case screen::keys::PgUp:
+        if (pos.Current <= 1) break;
+        pos.UnpaintBar();
+        pos.Show(pos.Current - PageSize, pos.First() - PageSize);
+        break;
+      case screen::keys::Del: {
         if (UserCount <= 1) break;
         pos.UnpaintBar();
-        if (DeleteUser(pos.Current)) pos.FirstPage();
+        // The bar goes to the user after the deleted one, or before it
+        // when it was the last.
+        const UserRecord& next = *Users[pos.Current < UserCount ? pos.Current + 1 : pos.Current - 1];
+        const std::string host = next.Host, user = next.User;
+        if (DeleteUser(pos.Current)) pos.ShowAccount(host, user);
         break;
+      }
       case screen::keys::Ins:
         pos.UnpaintBar();
-        if (AddUser()) pos.FirstPage();
+        if (AddUser()) pos.ShowAccount(LastSaved.Host, LastSaved.User);
         break;
       case screen::keys::F1:
         ShowHelp();

@@ -16,11 +16,16 @@ namespace app {
 // spans all of them and no row text goes beyond them.
 inline constexpr int kListWidth = 50;
 
-// Draws the main screen and runs the list's commands until Alt-X: Up, Down,
-// Home move the bar; Enter edits, Ins adds, Del deletes the highlighted user;
-// F1 shows the help. Keys typed while it is busy are discarded. On return
-// the cursor is visible again and the list window is still open (CleanUp
-// closes it). Precondition: the user table is loaded; Config is read.
+// Draws the main screen and runs the list's commands until Alt-X: Up, Down
+// move the bar by a row, PgUp and PgDn by a page, Home and End to the first
+// and the last user; Enter edits, Ins adds, Del deletes the highlighted
+// user; F1 and "?" show the help. After a save or an addition the bar
+// stands on the saved user, after a deletion on the user after the deleted
+// one (before it, when it was the last), each found by host and user name
+// in the table as it now is. Keys typed while it is busy are discarded. On
+// return the cursor is visible again and the list window is still open
+// (CleanUp closes it). Precondition: the user table is loaded; Config is
+// read.
 void MainLoop();
 
 // Clears the screen and draws the title bar, the background, the status bar

@@ -37,14 +37,14 @@ void WriteLine(std::string_view text) {
   screen::WriteText("\r\n");
 }
 
-int MainSequence() {
+int MainSequence(const std::string& configFile) {
   platform::StartConsole();
   screen::InitScreen();
   ClockStopped = true;
   UserCount = 0;
   CurrentData.reset();
-  ReadConfig();
-  if (!ConnectServer()) return 0;
+  ReadConfig(configFile);
+  if (!ConnectServer()) return 1;
   LearnServerAccounts();
   LoadUsers();
   StartClock();
@@ -56,15 +56,19 @@ int MainSequence() {
 
 bool ConnectServer() {
   WriteLine("connecting to mysqld at »" + Config.Host + "«");
-  Session = clsMySQL::MySQL::Create(Config.Host, Config.User, Config.Password);
+  std::string failure;
+  Session = clsMySQL::MySQL::Create(Config.Host, Config.User, Config.Password, Config.Port,
+                                    Config.SocketPath, &failure);
   if (!Session) {
     WriteLine("Unable to open MySQL session.");
+    WriteLine(platform::SafeText(failure));
     return false;
   }
   WriteLine("connecting to db »mysql«");
   if (Session->SelectDatabase("mysql")) return true;
   WriteLine("Cannot connect to database »mysql«");
-  platform::ExitProgram(0);
+  WriteLine(platform::SafeText(Session->ErrorMessage("MySQL:%d %s")));
+  platform::ExitProgram(1);
 }
 
 void StartClock() {
@@ -84,8 +88,8 @@ void CleanUp() {
   CurrentData.reset();
   Session.reset();
   screen::CloseAllWindows();
-  screen::CurrentAttr = 0x07;
-  screen::ClearWindow();
+  // The terminal's own screen comes back as it was, in its own colours.
+  platform::RestoreConsole();
 }
 
 void WaitForKey() {

@@ -28,13 +28,15 @@ clsMySQL::LiteralRules SessionLiterals();
 // by the clock thread.
 extern std::atomic<bool> ClockStopped;
 
-// The whole run: console, configuration, connection, user table, main list,
-// shut-down. Returns the exit code. Exceptions are not caught here.
-int MainSequence();
+// The whole run: console, configuration (read from ConfigFile), connection,
+// user table, main list, shut-down. Returns the exit code: 0 after Alt-X, 1
+// when the session cannot be opened. Exceptions are not caught here.
+int MainSequence(const std::string& configFile);
 
-// Opens Session with the configured host, user and password and makes
-// database `mysql` current. False when the session cannot be opened. Ends the
-// program with exit code 0 when `mysql` cannot be made current.
+// Opens Session with the configured host, user, password, port and socket
+// and makes database `mysql` current. False when the session cannot be
+// opened, after a line with the reason. Ends the program with exit code 1
+// (after a line with the reason) when `mysql` cannot be made current.
 bool ConnectServer();
 
 // Starts the clock thread unless it runs; stops it and waits for its end.
@@ -42,7 +44,9 @@ void StartClock();
 void StopClock();
 
 // Releases the user table, the current result and the session, closes every
-// window and clears the screen in light grey on black.
+// window and gives the terminal back: the screen it showed before the full
+// screen (the shell's lines and the progress lines) comes back in its own
+// colours, the cursor below the progress lines.
 void CleanUp();
 
 // Writes Text (UTF-8) at the cursor and ends the line: the progress and
@@ -63,9 +67,10 @@ void WaitForKey();
 // one shown ending in screen::kCutMark.
 void ErrorBox(const std::string& message);
 
-// The top-level handler: reports an exception that reached the top (its class
-// name and message on a line of its own below what the screen shows, the
-// terminal restored) and ends the process with exit code 1.
+// The top-level handler: gives the terminal back (its own screen again, as
+// after CleanUp), then reports an exception that reached the top (its class
+// name and message on a line of its own, below the progress lines) and ends
+// the process with exit code 1.
 [[noreturn]] void ReportFatal(const std::string& className, const std::string& message);
 
 }  // namespace app

@@ -36,4 +36,8 @@ void TakeResult();
 // Releases every record, last to first; UserCount becomes 0.
 void ReleaseUsers();
 
+// The slot of the account with exactly this Host and User (case matters),
+// or 0 when the table holds none.
+int FindUser(const std::string& host, const std::string& user);
+
 }  // namespace app

@@ -3,10 +3,16 @@
 // scripts/bench over its local socket, and every byte it writes to the
 // terminal is counted.
 //
-// Figures: time and bytes from start to the full list drawn; bytes for one
-// Down key (moving the bar, and scrolling the list); the peak resident set
-// of the process. Targets: one Down key <= 200 bytes; peak RSS <= 4 MB with
-// 999 users. Printed, never asserted.
+// Figures: time and bytes from start to the full list drawn; the same time
+// over TCP (127.0.0.1 and the server's port); bytes for one Down key (moving
+// the bar, and scrolling the list); the peak resident set of the process. Then, with 100 accounts of random names (4 to 16
+// characters) and hosts, the bytes of one key that moves the bar and of one
+// that scrolls the list by a row, down and up. Targets: moving the bar <=
+// 150 bytes; scrolling by one row <= 300 bytes; over TCP within 1.2 times
+// the socket's time; peak RSS <= 4 MB with 999 users. Printed, never asserted.
+//
+// With --bytes, only the figures of the random names (scripts/test prints
+// them; bytes do not depend on the build).
 //
 // Needs DOV_TEST_LEGACY_DIR (the server's folder), DOV_SANDBOX_SCRIPT
 // (scripts/sandbox-server) and DOV_BINARY (the dov to measure; scripts/bench
@@ -28,6 +34,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +46,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
 constexpr int kDownKeys = 21;  // 17 bar moves on the first page, then scrolls
+constexpr int kScrollKeys = 12;  // scrolls measured each way with random names
+const std::string kDown = "\x1b[B";
+const std::string kUp = "\x1b[A";
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -192,6 +203,56 @@ void WaitForClockTick(PtyRun& run) {
   run.ReadUntilQuiet(60);
 }
 
+// Sends Key Count times, each between two clock drawings, and adds the
+// bytes each one made dov write to Into (when not null). Without Into, only
+// waits for each key's effect.
+void Keys(PtyRun& run, const std::string& key, int count, std::vector<double>* into) {
+  for (int k = 0; k < count; ++k) {
+    if (into != nullptr) WaitForClockTick(run);
+    std::size_t before = run.Bytes();
+    run.Send(key);
+    run.ReadUntilQuiet(100);
+    if (into != nullptr) into->push_back(static_cast<double>(run.Bytes() - before));
+  }
+}
+
+// 100 accounts with random user names of 4 to 16 characters and hosts of
+// the usual forms, the same every run: SQL that puts them in the table.
+std::string RandomAccountsSql() {
+  std::mt19937 rng(2024);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789_";
+  std::string sql = "DELETE FROM user; INSERT INTO user (Host, User) VALUES ";
+  std::set<std::string> names;
+  for (int i = 0; i < 100; ++i) {
+    std::string name;
+    while (name.empty() || !names.insert(name).second) {
+      name.assign(1, letters[static_cast<std::size_t>(pick(0, 25))]);
+      for (int n = pick(4, 16); static_cast<int>(name.size()) < n;) {
+        name += letters[static_cast<std::size_t>(pick(0, static_cast<int>(letters.size()) - 1))];
+      }
+    }
+    std::string host;
+    switch (pick(0, 4)) {
+      case 0: host = "localhost"; break;
+      case 1: host = "%"; break;
+      case 2: host = "10.0." + std::to_string(pick(0, 255)) + "." + std::to_string(pick(1, 254)); break;
+      case 3: host = "app" + std::to_string(pick(1, 40)) + ".example.com"; break;
+      default: host = "db-" + std::to_string(pick(1, 9)) + ".internal.example.org"; break;
+    }
+    if (i > 0) sql += ",";
+    sql += "('" + host + "','" + name + "')";
+  }
+  return sql + ";";
+}
+
+void PrintBytes(const char* what, std::vector<double> v, int target) {
+  if (v.empty()) return;
+  Stats s = Of(std::move(v));
+  std::printf("  %-24s %.0f bytes median (min %.0f, max %.0f)   target <= %d\n", what, s.Median, s.Min,
+              s.Max, target);
+}
+
 // Private memory (Private_Clean + Private_Dirty) and the proportional set
 // (Pss) of a running process, in KiB: what the process itself adds, shared
 // libraries left out or shared out.
@@ -212,9 +273,106 @@ bool MemoryOf(pid_t pid, double& privateKiB, double& pssKiB) {
   return true;
 }
 
+// The 999 accounts: start-up, one Down key, memory; kRuns runs.
+struct LargeList {
+  std::vector<double> TcpMs, StartMs, StartBytes, MoveBytes, ScrollBytes, RssKiB, PrivateKiB, PssKiB;
+};
+
+LargeList MeasureLargeList(const std::string& program, const std::string& folder,
+                           const std::string& tcpFolder, const std::string& socket) {
+  LargeList f;
+  for (int i = 0; i < kRuns; ++i) {
+    PtyRun run(tcpFolder + "/dov", tcpFolder, socket);
+    if (!run.Started() || !run.ReadUntil({"u0018", "001/999"}, 20000)) {
+      std::printf("TCP run %d: the list did not show\n", i + 1);
+      break;
+    }
+    f.TcpMs.push_back(run.MsSinceStart());
+    run.Send("\x1bx");  // Alt-X
+    run.WaitEnd(10000);
+  }
+  for (int i = 0; i < kRuns; ++i) {
+    PtyRun run(program, folder, socket);
+    if (!run.Started()) break;
+    // The full list: the 18th user of the first page and the counter.
+    if (!run.ReadUntil({"u0018", "001/999"}, 20000)) {
+      std::printf("run %d: the list did not show\n", i + 1);
+      break;
+    }
+    f.StartMs.push_back(run.MsSinceStart());
+    f.StartBytes.push_back(static_cast<double>(run.Bytes()));
+    if (i == 0) {
+      // Down keys, each between two clock drawings; the first 17 move the
+      // bar on the first page, the rest scroll the list.
+      Keys(run, kDown, 17, &f.MoveBytes);
+      Keys(run, kDown, kDownKeys - 17, &f.ScrollBytes);
+    }
+    run.ReadUntilQuiet(100);
+    double priv = 0, pss = 0;
+    if (MemoryOf(run.Pid(), priv, pss)) {
+      f.PrivateKiB.push_back(priv);
+      f.PssKiB.push_back(pss);
+    }
+    run.Send("\x1bx");  // Alt-X
+    long rss = run.WaitEnd(10000);
+    if (rss >= 0) f.RssKiB.push_back(static_cast<double>(rss));
+  }
+  return f;
+}
+
+void Print(const LargeList& f) {
+  Stats t = Of(f.StartMs), b = Of(f.StartBytes);
+  std::printf("dov with 999 accounts over the local socket, 80 x 25, %zu runs\n", f.StartMs.size());
+  std::printf("  start to full list:      %.1f ms median (min %.1f, max %.1f)\n", t.Median, t.Min, t.Max);
+  std::printf("  bytes to the terminal:   %.0f median (min %.0f, max %.0f), progress lines included\n",
+              b.Median, b.Min, b.Max);
+  if (!f.TcpMs.empty()) {
+    Stats tcp = Of(f.TcpMs);
+    std::printf("  the same over TCP:       %.1f ms median (min %.1f, max %.1f), %.2f of the socket's"
+                "   target <= 1.20\n",
+                tcp.Median, tcp.Min, tcp.Max, tcp.Median / t.Median);
+  }
+  PrintBytes("one Down, bar moves:", f.MoveBytes, 150);
+  PrintBytes("one Down, list scrolls:", f.ScrollBytes, 300);
+  if (!f.RssKiB.empty()) {
+    Stats r = Of(f.RssKiB);
+    std::printf("  peak RSS:                %.0f KiB median (min %.0f, max %.0f)   target <= 4096 KiB\n",
+                r.Median, r.Min, r.Max);
+  }
+  if (!f.PrivateKiB.empty()) {
+    Stats p = Of(f.PrivateKiB), q = Of(f.PssKiB);
+    std::printf("  list shown: private      %.0f KiB median, Pss %.0f KiB median (the rest of the RSS\n"
+                "                           is shared library pages)\n",
+                p.Median, q.Median);
+  }
+}
+
+// The 100 random names: bar moves, then scrolls down, then back up to the
+// first row of the page and scrolls up. False when the list did not show.
+bool MeasureRandomNames(const std::string& program, const std::string& folder, const std::string& socket) {
+  std::vector<double> move, down, up;
+  PtyRun run(program, folder, socket);
+  if (!run.Started() || !run.ReadUntil({"001/100"}, 20000)) {
+    std::printf("the list of 100 random names did not show\n");
+    return false;
+  }
+  Keys(run, kDown, 17, &move);
+  Keys(run, kDown, kScrollKeys, &down);
+  Keys(run, kUp, 17, nullptr);
+  Keys(run, kUp, kScrollKeys, &up);
+  run.Send("\x1bx");
+  run.WaitEnd(10000);
+  std::printf("dov with 100 accounts of random names (4 to 16 characters), 80 x 25\n");
+  PrintBytes("one Down, bar moves:", move, 150);
+  PrintBytes("one Down, list scrolls:", down, 300);
+  PrintBytes("one Up, list scrolls:", up, 300);
+  return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool bytesOnly = argc > 1 && std::string(argv[1]) == "--bytes";
   const std::string dir = Env("DOV_TEST_LEGACY_DIR");
   const std::string script = Env("DOV_SANDBOX_SCRIPT");
   const std::string binary = Env("DOV_BINARY");
@@ -224,90 +382,40 @@ int main() {
     return 1;
   }
   const std::string socket = ReadFirstLine(dir + "/socket");
+  const std::string port = ReadFirstLine(dir + "/port");
 
-  if (!Sandbox(script, {"reset", dir}) ||
-      !Sandbox(script, {"sql", dir,
-                        "DELETE FROM user; INSERT INTO user (Host, User) SELECT 'localhost', "
-                        "CONCAT('u', LPAD(seq, 4, '0')) FROM seq_1_to_999;"})) {
-    std::printf("bench_main_list: cannot fill the legacy server's table\n");
-    return 1;
+  // Two folders, each with the program and its dov.cfg: one for the local
+  // socket, one for TCP.
+  std::vector<std::string> folders;
+  for (const std::string& cfgText :
+       {std::string("MYHOST localhost\nMYUSER dov\nMYPASSWORD\n"),
+        "MYHOST 127.0.0.1\nMYPORT " + port + "\nMYUSER dov\nMYPASSWORD\n"}) {
+    char pattern[] = "/tmp/dov-bench.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 1;
+    const std::string f = pattern;
+    std::filesystem::copy_file(binary, f + "/dov");
+    std::filesystem::permissions(f + "/dov", std::filesystem::perms::owner_all);
+    std::ofstream(f + "/dov.cfg") << cfgText;
+    chmod((f + "/dov.cfg").c_str(), 0600);
+    folders.push_back(f);
   }
-
-  char pattern[] = "/tmp/dov-bench.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return 1;
-  const std::string folder = pattern;
+  const std::string folder = folders[0];
   const std::string program = folder + "/dov";
-  std::filesystem::copy_file(binary, program);
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  {
-    std::ofstream cfg(folder + "/dov.cfg");
-    cfg << "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n";
-  }
-  chmod((folder + "/dov.cfg").c_str(), 0600);
 
-  std::vector<double> startMs, startBytes, moveBytes, scrollBytes, rssKiB, privateKiB, pssKiB;
-  for (int i = 0; i < kRuns; ++i) {
-    PtyRun run(program, folder, socket);
-    if (!run.Started()) break;
-    // The full list: the 18th user of the first page and the counter.
-    if (!run.ReadUntil({"u0018", "001/999"}, 20000)) {
-      std::printf("run %d: the list did not show\n", i + 1);
-      break;
-    }
-    startMs.push_back(run.MsSinceStart());
-    startBytes.push_back(static_cast<double>(run.Bytes()));
-    if (i == 0) {
-      // Down keys, each between two clock drawings; the first 17 move the
-      // bar on the first page, the rest scroll the list.
-      for (int k = 1; k <= kDownKeys; ++k) {
-        WaitForClockTick(run);
-        std::size_t before = run.Bytes();
-        run.Send("\x1b[B");
-        run.ReadUntilQuiet(100);
-        double bytes = static_cast<double>(run.Bytes() - before);
-        (k <= 17 ? moveBytes : scrollBytes).push_back(bytes);
-      }
-    }
-    run.ReadUntilQuiet(100);
-    double priv = 0, pss = 0;
-    if (MemoryOf(run.Pid(), priv, pss)) {
-      privateKiB.push_back(priv);
-      pssKiB.push_back(pss);
-    }
-    run.Send("\x1bx");  // Alt-X
-    long rss = run.WaitEnd(10000);
-    if (rss >= 0) rssKiB.push_back(static_cast<double>(rss));
+  bool ok = Sandbox(script, {"reset", dir});
+  if (ok && !bytesOnly) {
+    ok = Sandbox(script, {"sql", dir,
+                          "DELETE FROM user; INSERT INTO user (Host, User) SELECT 'localhost', "
+                          "CONCAT('u', LPAD(seq, 4, '0')) FROM seq_1_to_999;"});
+    LargeList large;
+    if (ok) large = MeasureLargeList(program, folder, folders[1], socket);
+    ok = !large.StartMs.empty();
+    if (ok) Print(large);
   }
+  if (ok) ok = Sandbox(script, {"sql", dir, RandomAccountsSql()}) && MeasureRandomNames(program, folder, socket);
 
-  std::filesystem::remove_all(folder);
+  for (const std::string& f : folders) std::filesystem::remove_all(f);
   Sandbox(script, {"reset", dir});
-
-  if (startMs.empty()) return 1;
-  Stats t = Of(startMs), b = Of(startBytes);
-  std::printf("dov with 999 accounts over the local socket, 80 x 25, %zu runs\n", startMs.size());
-  std::printf("  start to full list:      %.1f ms median (min %.1f, max %.1f)\n", t.Median, t.Min, t.Max);
-  std::printf("  bytes to the terminal:   %.0f median (min %.0f, max %.0f), progress lines included\n",
-              b.Median, b.Min, b.Max);
-  if (!moveBytes.empty()) {
-    Stats m = Of(moveBytes);
-    std::printf("  one Down, bar moves:     %.0f bytes median (min %.0f, max %.0f)   target <= 200\n",
-                m.Median, m.Min, m.Max);
-  }
-  if (!scrollBytes.empty()) {
-    Stats s = Of(scrollBytes);
-    std::printf("  one Down, list scrolls:  %.0f bytes median (min %.0f, max %.0f)   target <= 200\n",
-                s.Median, s.Min, s.Max);
-  }
-  if (!rssKiB.empty()) {
-    Stats r = Of(rssKiB);
-    std::printf("  peak RSS:                %.0f KiB median (min %.0f, max %.0f)   target <= 4096 KiB\n",
-                r.Median, r.Min, r.Max);
-  }
-  if (!privateKiB.empty()) {
-    Stats p = Of(privateKiB), q = Of(pssKiB);
-    std::printf("  list shown: private      %.0f KiB median, Pss %.0f KiB median (the rest of the RSS\n"
-                "                           is shared library pages)\n",
-                p.Median, q.Median);
-  }
-  return 0;
+  if (!ok) std::printf("bench_main_list: a measurement could not run\n");
+  return ok ? 0 : 1;
 }

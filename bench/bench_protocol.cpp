@@ -1,15 +1,18 @@
 // How fast the engine reads a large result, and how much memory the stored
 // rows take. Prints figures; asserts nothing.
 //
-// Against the sandbox server of scripts/bench (DOV_TEST_MODERN_DIR, else
-// DOV_TEST_LEGACY_DIR): creates dov_bench.t, 100,000 rows of 17 short text
-// columns (1 to 32 characters), unless it is there already, then times
-//   - Query + StoreResult of the whole table (the engine), and
-//   - the floor: the same statement, whose reply is only read packet by
-//     packet with the same packet layer, nothing parsed or kept,
-// and shows the pool bytes of the stored result per payload byte received.
-// A second floor reads the reply's bytes in large pieces with no framing at
-// all, for comparison.
+// Against the sandbox server of scripts/bench: reads dov_bench.t (100,000
+// rows of 17 short text columns, see bench_table.h) and times
+//   - the engine: Query + StoreResult of the whole table, with the memory of
+//     each result fresh from the system (as for the first load of a run) and
+//     with the C library keeping freed memory (as for loads that follow);
+//   - the floor: the same statement's reply received into one buffer by a
+//     plain recv loop that follows the framing only to find the end;
+//   - the packet layer alone: the reply read packet by packet, dropped.
+// It counts the engine's reads (through a stream that counts, over the
+// socket) and shows the pool bytes of the stored result per payload byte.
+#include "bench/bench_table.h"
+#include "protocol/byte_stream.h"
 #include "protocol/packet.h"
 #include "protocol/protocol.h"
 #include "protocol/transport.h"
@@ -21,9 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,58 +33,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using protocol::ClientConnection;
 
-constexpr int kRows = 100000;
-constexpr int kColumns = 17;
 constexpr int kRounds = 5;
-const char* const kSelect = "select * from dov_bench.t";
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "bench_protocol: %s\n", what.c_str());
-  std::exit(1);
+// A stream that counts the reads and writes of the plain socket under it.
+long reads = 0;
+long CountedReceive(protocol::NetBuffer& net, void* data, std::size_t count, int& code) {
+  ++reads;
+  return protocol::kSocketStream.Receive(net, data, count, code);
 }
-
-std::string ReadLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
-void Run(ClientConnection& c, const std::string& sql) {
-  if (protocol::Query(&c, sql.c_str()) != 0) Fail(sql + ": " + c.Net.LastError);
-  if (c.Status == protocol::ResultPending) protocol::FreeResult(protocol::StoreResult(&c));
-}
-
-long CountRows(ClientConnection& c) {
-  if (protocol::Query(&c, "select count(*) from dov_bench.t") != 0) return -1;
-  protocol::ResultSet* r = protocol::StoreResult(&c);
-  if (r == nullptr) return -1;
-  char** row = protocol::FetchRow(r);
-  long n = row != nullptr && row[0] != nullptr ? std::atol(row[0]) : -1;
-  protocol::FreeResult(r);
-  return n;
-}
-
-void CreateTable(ClientConnection& c) {
-  Run(c, "create database if not exists dov_bench");
-  if (CountRows(c) == kRows) return;
-  Run(c, "drop table if exists dov_bench.t");
-  std::string create = "create table dov_bench.t (";
-  std::string select = "insert into dov_bench.t select ";
-  for (int k = 1; k <= kColumns; ++k) {
-    const std::string n = std::to_string(k);
-    create += (k > 1 ? ", c" : "c") + n + " varchar(32) not null";
-    // 1 to 32 characters, varying by row and column.
-    select += (k > 1 ? ", " : "") + std::string("substr(concat(md5(seq * 17 + ") + n +
-              "), md5(seq)), 1, 1 + (seq * 7 + " + n + " * 5) % 32)";
-  }
-  create += ") engine=Aria";
-  select += " from seq_1_to_" + std::to_string(kRows);
-  Run(c, create);
-  if (protocol::SelectDb(&c, "dov_bench") != 0) Fail(c.Net.LastError);
-  Run(c, select);
-  if (CountRows(c) != kRows) Fail("the table was not filled");
-}
+const protocol::ByteStream kCountingStream = {CountedReceive, protocol::kSocketStream.Send, nullptr};
 
 long MinorFaults() {
   rusage usage{};
@@ -95,86 +53,116 @@ struct Figures {
   double seconds = 1e30;
   long faults = 0;
   long rows = 0;
+  long reads = 0;
   std::size_t payloadBytes = 0;
-  std::size_t rowPayloadBytes = 0;
   std::size_t poolBytes = 0;
 };
+
+// Follows a reply payload by payload to its end: the result header, the
+// column definitions (and an EOF behind them unless DEPRECATE_EOF), the rows
+// and the packet that ends them.
+class ReplyEnd {
+ public:
+  explicit ReplyEnd(std::uint32_t capabilities) : noEof_((capabilities & protocol::kDeprecateEof) != 0) {}
+  // Takes the next payload; true when it ended the reply.
+  bool Take(const unsigned char* payload, std::size_t length) {
+    if (columns_ < 0) {
+      columns_ = payload[0];  // fewer than 251 columns
+      definitionsLeft_ = columns_ + (noEof_ ? 0 : 1);
+      return false;
+    }
+    if (definitionsLeft_ > 0) {
+      --definitionsLeft_;
+      return false;
+    }
+    if (payload[0] == 0xFE && length < 9) return true;
+    ++rows_;
+    return false;
+  }
+  long Rows() const { return rows_; }
+
+ private:
+  bool noEof_;
+  int columns_ = -1;
+  int definitionsLeft_ = 0;
+  long rows_ = 0;
+};
+
+void SendSelect(ClientConnection& c) {
+  protocol::DrainInput(c.Net);
+  if (protocol::WriteCommand(c.Net, protocol::kQueryCommand, bench::kSelect,
+                             std::strlen(bench::kSelect)) != 0) {
+    bench::Fail("cannot send");
+  }
+}
 
 // The engine: Query and StoreResult.
 Figures Engine(ClientConnection& c) {
   Figures f;
+  reads = 0;
+  c.Net.Stream = &kCountingStream;
   const long faults = MinorFaults();
   const auto start = Clock::now();
-  if (protocol::Query(&c, kSelect) != 0) Fail(c.Net.LastError);
+  if (protocol::Query(&c, bench::kSelect) != 0) bench::Fail(c.Net.LastError);
   protocol::ResultSet* r = protocol::StoreResult(&c);
   const auto end = Clock::now();
   f.faults = MinorFaults() - faults;
-  if (r == nullptr) Fail(c.Net.LastError);
+  c.Net.Stream = nullptr;
+  if (r == nullptr) bench::Fail(c.Net.LastError);
   f.seconds = std::chrono::duration<double>(end - start).count();
   f.rows = r->RowCount;
+  f.reads = reads;
   f.poolBytes = protocol::ResultPoolBytes(r);
   protocol::FreeResult(r);
   return f;
 }
 
-// The floor: the same packets, read with the packet layer and dropped.
-Figures PacketFloor(ClientConnection& c) {
+// The packet layer alone: the same packets, read and dropped.
+Figures PacketLayer(ClientConnection& c) {
   Figures f;
   const auto start = Clock::now();
-  protocol::DrainInput(c.Net);
-  if (protocol::WriteCommand(c.Net, protocol::kQueryCommand, kSelect, std::strlen(kSelect)) != 0) {
-    Fail("cannot send");
-  }
-  int endMarkers = 0;
-  bool inRows = false;
-  while (endMarkers < 2) {
+  SendSelect(c);
+  ReplyEnd end(c.Capabilities);
+  for (;;) {
     const long n = protocol::ReceivePacket(c.Net);
-    if (n <= 0) Fail("packet floor: read failed");
+    if (n <= 0) bench::Fail("packet layer: read failed");
     f.payloadBytes += static_cast<std::size_t>(n);
-    if (n == 1 && c.Net.Buffer[0] == 0xFE) {
-      ++endMarkers;
-      inRows = true;
-      continue;
-    }
-    if (inRows) {
-      f.rowPayloadBytes += static_cast<std::size_t>(n);
-      ++f.rows;
-    }
+    if (end.Take(c.Net.Buffer, static_cast<std::size_t>(n))) break;
   }
   f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  f.rows = end.Rows();
   return f;
 }
 
-// Below the floor: the reply's bytes in pieces of up to 256 KB, framing
-// followed only to find the end.
+// The floor: the reply's bytes received into one buffer of 256 KB, the
+// framing followed only to find the end.
 Figures RawFloor(ClientConnection& c) {
   Figures f;
   std::vector<unsigned char> buffer(256 * 1024);
   const auto start = Clock::now();
-  protocol::DrainInput(c.Net);
-  if (protocol::WriteCommand(c.Net, protocol::kQueryCommand, kSelect, std::strlen(kSelect)) != 0) {
-    Fail("cannot send");
-  }
-  std::size_t have = 0;  // unread bytes at the start of Buffer
-  int endMarkers = 0;
-  while (endMarkers < 2) {
+  SendSelect(c);
+  ReplyEnd end(c.Capabilities);
+  std::size_t have = 0;  // unread bytes at the start of the buffer
+  bool ended = false;
+  while (!ended) {
     const ssize_t got = ::recv(c.Net.Socket, buffer.data() + have, buffer.size() - have, 0);
-    if (got <= 0) Fail("raw floor: read failed");
+    if (got <= 0) bench::Fail("raw floor: read failed");
+    ++f.reads;
     have += static_cast<std::size_t>(got);
     std::size_t at = 0;
-    while (endMarkers < 2 && have - at >= 4) {
+    while (!ended && have - at >= 4) {
       const std::size_t length = buffer[at] | buffer[at + 1] << 8 | buffer[at + 2] << 16;
       if (have - at < 4 + length) break;
-      if (length == 1 && buffer[at + 4] == 0xFE) ++endMarkers;
+      ended = end.Take(buffer.data() + at + 4, length);
       f.payloadBytes += length;
       at += 4 + length;
     }
-    std::copy(buffer.begin() + static_cast<long>(at), buffer.begin() + static_cast<long>(have),
-              buffer.begin());
+    std::memmove(buffer.data(), buffer.data() + at, have - at);
     have -= at;
     if (have == buffer.size()) buffer.resize(buffer.size() * 2);
   }
   f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  f.rows = end.Rows();
   return f;
 }
 
@@ -187,66 +175,53 @@ void Best(Figures& best, Measure measure) {
 }  // namespace
 
 int main() {
-  std::string dir;
-  for (const char* variable : {"DOV_TEST_MODERN_DIR", "DOV_TEST_LEGACY_DIR"}) {
-    const char* v = std::getenv(variable);
-    if (v != nullptr && *v != '\0') {
-      dir = v;
-      break;
-    }
-  }
-  if (dir.empty()) Fail("no sandbox server: run it through scripts/bench");
-  const int port = std::atoi(ReadLine(dir + "/port").c_str());
-
+  const int port = bench::ServerPort(bench::ServerDir());
   ClientConnection c;
-  if (protocol::RealConnect(&c, "127.0.0.1", "dov", "", static_cast<std::uint32_t>(port), nullptr,
-                            0) == nullptr) {
-    Fail(std::string("cannot connect: ") + c.Net.LastError);
-  }
-  CreateTable(c);
+  bench::Connect(c, port);
+  bench::CreateTable(c);
 
   // Warm the server's caches, then alternate the loops. First with the
   // memory of each result coming fresh from the system (the C library hands
-  // a freed result back to it), as for the first load of a run; then with
-  // the C library keeping freed memory, as for loads that follow a freed
-  // result of the same size.
+  // a freed result back to it); then with the C library keeping freed
+  // memory.
   Engine(c);
-  Figures cold, warm, packets, raw;
+  Figures fresh, kept, packets, raw;
   for (int round = 0; round < kRounds; ++round) {
-    Best(cold, [&] { return Engine(c); });
-    Best(packets, [&] { return PacketFloor(c); });
+    Best(fresh, [&] { return Engine(c); });
     Best(raw, [&] { return RawFloor(c); });
+    Best(packets, [&] { return PacketLayer(c); });
   }
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
   Engine(c);
   for (int round = 0; round < kRounds; ++round) {
-    Best(warm, [&] { return Engine(c); });
-    Best(packets, [&] { return PacketFloor(c); });
+    Best(kept, [&] { return Engine(c); });
+    Best(raw, [&] { return RawFloor(c); });
   }
+  const bool protocol41 = (c.Capabilities & protocol::kProtocol41) != 0;
   protocol::Close(&c);
 
-  const double rows = static_cast<double>(packets.rows);
-  const double rowBytes = static_cast<double>(packets.rowPayloadBytes);
-  std::printf("Query + StoreResult of %ld rows x %d short text columns over TCP (best of %d)\n",
-              cold.rows, kColumns, kRounds);
+  const double rows = static_cast<double>(raw.rows);
+  std::printf("Query + StoreResult of %ld rows x %d short text columns over TCP, %s protocol "
+              "(best of %d)\n",
+              fresh.rows, bench::kColumns, protocol41 ? "4.1" : "classic", kRounds);
   std::printf("  payload received                %8.1f MB (%.1f bytes per row)\n",
-              static_cast<double>(packets.payloadBytes) / 1e6, rowBytes / rows);
-  std::printf("  floor: packets read only        %8.0f rows/s  (%.3f s)\n", rows / packets.seconds,
+              static_cast<double>(raw.payloadBytes) / 1e6,
+              static_cast<double>(raw.payloadBytes) / rows);
+  std::printf("  floor: recv loop into a buffer  %8.0f rows/s  (%.3f s, %ld reads)\n", rows / raw.seconds,
+              raw.seconds, raw.reads);
+  std::printf("  packet layer alone              %8.0f rows/s  (%.3f s)\n", rows / packets.seconds,
               packets.seconds);
-  std::printf("  engine, fresh memory            %8.0f rows/s  (%.3f s, %ld page faults)\n",
-              rows / cold.seconds, cold.seconds, cold.faults);
-  std::printf("  engine, memory kept by malloc   %8.0f rows/s  (%.3f s, %ld page faults)\n",
-              rows / warm.seconds, warm.seconds, warm.faults);
-  std::printf("  engine / floor, fresh memory    %8.2f   (target: at most 1.30)\n",
-              cold.seconds / packets.seconds);
-  std::printf("  engine / floor, memory kept     %8.2f   (target: at most 1.30)\n",
-              warm.seconds / packets.seconds);
-  std::printf("  raw bytes, no packet framing    %8.0f rows/s  (%.3f s)\n", rows / raw.seconds,
-              raw.seconds);
-  std::printf("  pool bytes of the result        %8.1f MB\n", static_cast<double>(cold.poolBytes) / 1e6);
-  std::printf("  pool bytes per payload byte     %8.2f   (target: at most 1.50)\n",
-              static_cast<double>(cold.poolBytes) / static_cast<double>(packets.payloadBytes));
-  std::printf("  a row: %zu bytes of value offsets and row node, %.1f bytes of payload\n",
-              (kColumns + 1) * sizeof(std::uint32_t) + sizeof(protocol::RowNode), rowBytes / rows);
+  std::printf("  engine, fresh memory            %8.0f rows/s  (%.3f s, %ld reads, %ld page faults)\n",
+              rows / fresh.seconds, fresh.seconds, fresh.reads, fresh.faults);
+  std::printf("  engine, memory reused           %8.0f rows/s  (%.3f s, %ld reads, %ld page faults)\n",
+              rows / kept.seconds, kept.seconds, kept.reads, kept.faults);
+  std::printf("  engine / floor, fresh memory    %8.2f   (target: at most 2.0)\n",
+              fresh.seconds / raw.seconds);
+  std::printf("  engine / floor, memory reused   %8.2f   (target: at most 1.5)\n",
+              kept.seconds / raw.seconds);
+  std::printf("  pool bytes of the result        %8.1f MB (%.2f per payload byte)\n",
+              static_cast<double>(fresh.poolBytes) / 1e6,
+              static_cast<double>(fresh.poolBytes) / static_cast<double>(raw.payloadBytes));
   return 0;
 }

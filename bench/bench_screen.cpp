@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/console_testing.h"
+#include "platform/terminal.h"
 #include "screen/screen.h"
 
 namespace {
@@ -66,10 +67,10 @@ int main() {
   Reset();
   DrawMainScreen();
   platform::FlushConsole();
-  const std::string startSequence = "\x1b[0m\x1b[25H" + std::string(25, '\n');
+  const std::string startSequence = platform::terminal::FullScreenBytes(true, 25);
   std::size_t frame = g_written.size() - startSequence.size();
-  std::printf("first full 80x25 frame: %zu bytes in %d write (plus %zu bytes that move the old contents "
-              "into the scrollback)\n",
+  std::printf("first full 80x25 frame: %zu bytes in %d write (plus %zu bytes that switch to the "
+              "alternate screen)\n",
               frame, g_writes, startSequence.size());
 
   // Moving the bar: one 50-cell row recoloured.

@@ -2,12 +2,16 @@
 // it) could send: the decoder must never read outside its input, must
 // deliver only well-formed keys (characters as Unicode scalar values, no
 // C1 control, no DEL), and must give the same keys however the bytes are
-// split between reads.
+// split between reads. The same bytes go through the parser of the
+// terminal's answers at start, which must take whole answers only, hand on
+// every other byte in order, and not depend on the split either.
 #include "platform/key_decoder.h"
+#include "platform/terminal_query.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +38,33 @@ void CheckKeys(const std::vector<platform::KeyEvent>& keys) {
       Check(k.Char < 0xD800 || k.Char > 0xDFFF);
       Check(k.Char < 0x7F || k.Char >= 0xA0);
     }
+  }
+}
+
+// The answers and the bytes handed on, fed whole and byte by byte.
+void CheckReplies(std::string_view bytes) {
+  platform::KeyboardReplies whole;
+  std::string otherWhole;
+  whole.Feed(bytes, otherWhole);
+  whole.Finish(otherWhole);
+  platform::KeyboardReplies single;
+  std::string otherSingle;
+  for (char b : bytes) single.Feed(std::string_view(&b, 1), otherSingle);
+  single.Finish(otherSingle);
+  Check(otherSingle == otherWhole);
+  const platform::KeyboardAnswers& a = whole.Answers();
+  const platform::KeyboardAnswers& b = single.Answers();
+  Check(a.KittyFlags == b.KittyFlags && a.ModifyOtherKeys == b.ModifyOtherKeys &&
+        a.Attributes == b.Attributes);
+  Check(a.KittyFlags >= -1 && a.KittyFlags < 1000000);
+  Check(a.ModifyOtherKeys >= -1 && a.ModifyOtherKeys < 1000000);
+  // What is handed on is the input with whole answers taken out: its bytes
+  // in order, and nothing when everything was answers.
+  std::size_t at = 0;
+  for (char c : otherWhole) {
+    at = bytes.find(c, at);
+    Check(at != std::string_view::npos);
+    ++at;
   }
 }
 
@@ -66,5 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   c.Finish(pieces);
   Check(pieces == whole);
+
+  CheckReplies(bytes);
   return 0;
 }

@@ -1,12 +1,13 @@
-// Plays arbitrary bytes as the server's side of a whole session: greeting,
-// login reply, the session's set-up, the reply to selecting a database, a
-// statement's result header, descriptions and rows, and whatever a
-// reconnection reads. The client walks every result it stores, so that a
-// text that is not terminated or lies outside its memory shows up under
-// AddressSanitizer. The first result is then loaded as the account list is,
-// and every statement the program would build from its records is read back
-// as the server would read it: each value exactly one literal, or the record
-// refused.
+// Plays arbitrary bytes as the server's side of a whole session: greeting
+// (classic or 4.1), the login's exchange (replies, switch requests, more
+// data), the session's set-up, the reply to selecting a database, a
+// statement's result header, descriptions and rows (with or without EOF
+// packets), and whatever a reconnection reads. The client walks every result
+// it stores, so that a text that is not terminated or lies outside its memory
+// shows up under AddressSanitizer. The first result is then loaded as the
+// account list is, and every statement the program would build from its
+// records is read back as the server would read it: each value exactly one
+// literal, or the record refused.
 //
 // Input: byte 0 chooses the login (bit 0: a password, bit 1: a user name,
 // bit 2: TCP instead of the local socket); then the server's chunks, each a

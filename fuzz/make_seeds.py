@@ -65,6 +65,53 @@ def result(names, rows, long_flags=True):
     return out
 
 
+CAPS41 = 0x0001 | 0x0004 | 0x0008 | 0x0200 | 0x2000 | 0x8000 | (1 << 19) | (1 << 21) | (1 << 24)
+NO_EOF = 1 << 24
+
+
+def greeting41(caps=CAPS41, nonce=b"ABCDefghijklMNOPqrst", method=b"mysql_native_password"):
+    g = b"\x0a" + b"10.11.6-MariaDB\0" + struct.pack("<I", 7) + nonce[:8] + b"\0"
+    g += struct.pack("<H", caps & 0xFFFF) + b"\x21" + struct.pack("<H", 2)
+    g += struct.pack("<H", caps >> 16) + bytes([len(nonce) + 1]) + b"\0" * 10
+    if caps & 0x8000:
+        g += (nonce[8:] + b"\0").ljust(13, b"\0")
+    if caps & (1 << 19) and method:
+        g += method + b"\0"
+    return g
+
+
+def ok41(affected=0, insert_id=0, status=2, warnings=0, info=b"", marker=b"\0"):
+    return (marker + coded(affected) + coded(insert_id) + struct.pack("<HH", status, warnings)
+            + (cstr(info) if info else b""))
+
+
+def error41(number, state, text):
+    return b"\xff" + struct.pack("<H", number) + b"#" + state + text
+
+
+def column41(table, name, charset=33, width=180, ftype=253, flags=0, decimals=0):
+    return (cstr(b"def") + cstr(b"mysql") + cstr(table) + cstr(table) + cstr(name) + cstr(name)
+            + b"\x0c" + struct.pack("<HIBHB", charset, width, ftype, flags, decimals) + b"\0\0")
+
+
+def result41(names, rows, deprecate_eof=True, status=2):
+    seq = 1
+    out = frame(seq, coded(len(names)))
+    for n in names:
+        seq += 1
+        out += frame(seq, column41(b"user", n))
+    if not deprecate_eof:
+        seq += 1
+        out += frame(seq, b"\xfe" + struct.pack("<HH", 0, 2))
+    for r in rows:
+        seq += 1
+        out += frame(seq, row(r))
+    seq += 1
+    out += frame(seq, ok41(status=status, marker=b"\xfe") if deprecate_eof
+                 else b"\xfe" + struct.pack("<HH", 1, status))
+    return out
+
+
 def chunks(*parts):
     return b"".join(struct.pack("<H", len(p)) + p for p in parts)
 
@@ -110,6 +157,30 @@ SEEDS = {
     "large_packet": bytes([0]) + chunks(
         frame(0, greeting()), frame(2, ok()), frame(1, ok()),
         result([b"v"], [[b"x" * 9000], [b""], [None]])),
+    # The 4.1 protocol: results that end with an OK packet ...
+    "session41": bytes([7]) + chunks(
+        frame(0, greeting41()), frame(2, ok41()), frame(1, ok41(status=0x0202)),
+        result41(NAMES, USERS), result41(NAMES, USERS[:1], status=0x0200),
+        frame(1, ok41(0, 0, 2, 1, b"Rows matched: 0  Changed: 0  Warnings: 1"))),
+    # ... and with EOF packets; errors with their SQL state.
+    "session41_eof": bytes([3]) + chunks(
+        frame(0, greeting41(CAPS41 & ~NO_EOF)), frame(2, ok41()),
+        frame(1, error41(1049, b"42000", b"Unknown database 'mysql'")),
+        result41(NAMES, USERS, deprecate_eof=False), frame(1, error41(1146, b"42S02", b"no table")),
+        frame(1, ok41(1))),
+    # A switch to another nonce, a more-data packet out of place.
+    "auth_switch": bytes([3]) + chunks(
+        frame(0, greeting41(method=b"caching_sha2_password")),
+        frame(2, b"\xfemysql_native_password\0zyxwVUTSrqpoNMLKjihg\0"), frame(4, ok41()),
+        frame(1, ok41()), result41(NAMES, USERS)),
+    "auth_more_data": bytes([1]) + chunks(
+        frame(0, greeting41()), frame(2, b"\x01\x04")),
+    "auth_unknown_method": bytes([1]) + chunks(
+        frame(0, greeting41()), frame(2, b"\xfeclient_ed25519\0" + b"n" * 32)),
+    # The old servers' lone 0xFE, then a refusal.
+    "old_password": bytes([3]) + chunks(
+        frame(0, greeting41(CAPS41 & ~(1 << 19))), frame(2, b"\xfe"),
+        frame(4, error41(1045, b"28000", b"Access denied for user 'dov'@'localhost' (using password: YES)"))),
 }
 
 

@@ -68,6 +68,8 @@ SocketHandle CreateStreamSocket(SocketFamily) { return scripted::State().nextHan
 
 void SetKeepAlive(SocketHandle) {}
 
+void SetNoDelay(SocketHandle) {}
+
 void SetNonBlocking(SocketHandle, bool nonBlocking) { scripted::State().nonBlocking = nonBlocking; }
 
 int LastSocketError() { return scripted::State().lastError; }

@@ -54,6 +54,33 @@ void AnsiWriter::Forget() {
   styleKnown_ = false;
 }
 
+void AnsiWriter::Resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  Forget();
+}
+
+void AnsiWriter::ScrollRegion(std::string& out, int top, int bottom, bool up) {
+  // Setting the region puts the cursor in the top left corner. At the
+  // band's first row, a line delete moves the rows below it up and a line
+  // insert moves it and the rows below it down, inside the region.
+  bool whole = top == 1 && bottom == height_;
+  if (!whole) {
+    out += "\x1b[";
+    AppendNumber(out, top);
+    out += ';';
+    AppendNumber(out, bottom);
+    out += 'r';
+  }
+  out += "\x1b[";
+  if (top != 1) AppendNumber(out, top);
+  out += 'H';
+  out += up ? "\x1b[M" : "\x1b[L";
+  if (!whole) out += "\x1b[r";
+  posKnown_ = false;
+  pendingWrap_ = false;
+}
+
 int AnsiWriter::MoveCost(int x, int y) const {
   if (CursorAt(x, y)) return 0;
   if (posKnown_ && x == 1 && y == y_ + 1 && y_ < height_) return 2;  // CR LF

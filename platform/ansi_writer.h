@@ -37,6 +37,8 @@ class AnsiWriter {
   // Forget everything about the terminal's state: the next requests emit
   // full sequences.
   void Forget();
+  // The terminal has a new size; its state is forgotten.
+  void Resize(int width, int height);
 
   // Puts the terminal cursor on (x, y) with the shortest sequence that the
   // writer knows to be right (nothing, CR LF, cursor forward, or CUP).
@@ -62,6 +64,14 @@ class AnsiWriter {
   void SetCursorStyle(std::string& out, CursorStyle style);
   // True once a style other than the terminal's default was sent.
   bool StyleEverChanged() const { return styleChanged_; }
+
+  // Moves rows Top to Bottom (1 <= Top < Bottom <= height) up by one row
+  // (Up: the top row is lost) or down by one (the bottom row is lost),
+  // with a scroll region (DECSTBM) and a line delete (DL) or insert (IL)
+  // at its edge; the scroll region is the whole screen again afterwards.
+  // What the row that comes in shows is the terminal's choice. The cursor
+  // position is unknown afterwards.
+  void ScrollRegion(std::string& out, int top, int bottom, bool up);
 
   // Appends an SGR reset and marks the colours as the terminal's defaults
   // (no PC attribute).

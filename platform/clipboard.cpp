@@ -55,9 +55,11 @@ std::string Base64(std::string_view bytes) {
 }  // namespace
 
 std::string Osc52Sequence(std::string_view utf8) {
-  // "c": the clipboard selection. BEL ends it: every terminal that knows
-  // OSC 52 accepts it, and tmux passes it on.
-  return "\x1b]52;c;" + Base64(utf8) + "\x07";
+  // "cp": the clipboard and the primary selection, so that the terminal's
+  // own paste key (Shift-Ins, which pastes the primary selection) brings
+  // the text back. BEL ends it: every terminal that knows OSC 52 accepts
+  // it, and tmux passes it on.
+  return "\x1b]52;cp;" + Base64(utf8) + "\x07";
 }
 
 void PutClipboard(std::string_view text) {
@@ -93,6 +95,8 @@ std::string GetClipboard() {
 }
 
 void NotePastedText(std::string_view text) { State().Copy = std::string(text); }
+
+std::string ProcessCopy() { return State().Copy; }
 
 void SetClipboardHooksForTesting(const ClipboardHooks& hooks) { State().Hooks = hooks; }
 

@@ -1,13 +1,13 @@
 // The system clipboard: put a text, get a text.
 //
 // Putting a text reaches every clipboard there may be: the terminal's own
-// (OSC 52, which a terminal passes on to the desktop's clipboard even over
-// SSH, and tmux with set-clipboard on; not sent to the Linux console, which
-// does not know it), the desktop's through wl-copy,
-// xclip or xsel when a display is there and the tool exists, and a copy
-// kept inside the process. Getting a text asks the desktop's tool first and
-// falls back to the process copy. Texts are UTF-8 throughout, handed on as
-// they are.
+// clipboard and primary selection (OSC 52, which a terminal passes on to
+// the desktop's clipboard even over SSH, and tmux with set-clipboard on;
+// not sent to the Linux console, which does not know it), the desktop's
+// through wl-copy, xclip or xsel when a display is there and the tool
+// exists, and a copy kept inside the process. Getting a text asks the
+// desktop's tool first and falls back to the process copy. Texts are UTF-8
+// throughout, handed on as they are.
 //
 // Main thread only. No operation fails or waits for more than a fraction of
 // a second (platform/clipboard_tools.h); a missing tool is silent.
@@ -33,7 +33,12 @@ std::string GetClipboard();
 // the terminal's clipboard held: it becomes the process copy too.
 void NotePastedText(std::string_view text);
 
-// The OSC 52 sequence that hands UTF-8 text to the terminal's clipboard.
+// The process copy alone: the text put or pasted last (empty when nothing
+// was). Unlike GetClipboard it never depends on a terminal or a desktop.
+std::string ProcessCopy();
+
+// The OSC 52 sequence that hands UTF-8 text to the terminal's clipboard
+// and primary selection.
 std::string Osc52Sequence(std::string_view utf8);
 
 // Test hooks: where the OSC 52 sequence goes (default: EmitRawSequence),

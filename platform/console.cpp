@@ -18,6 +18,7 @@
 #include "platform/renderer.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/terminal_query.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -39,7 +40,9 @@ struct Console {
   bool TerminalOutput = false;  // control sequences allowed
   bool InputTerminal = false;
   bool LinuxConsole = false;
+  bool AltScreen = false;       // the full screen goes on the alternate screen
   bool FullScreen = false;
+  bool LineOpen = false;        // line output ended inside a line
   bool Restored = false;
   bool Dirty = false;
   std::string Pending;          // goes out with the next flush
@@ -101,17 +104,19 @@ void FlushLocked(Console& c, bool bell) {
   if (bell) out += '\a';
   terminal::NoteCursorStyled(c.Screen.CursorStyled());
   c.Dirty = false;
-  if (!terminal::Left() || c.Sink) Emit(c, out);
+  if (terminal::Left() && !c.Sink) return;
+  // From the first frame on (it carries the switch to the full screen), a
+  // signal must leave the full screen.
+  terminal::NoteFullScreen(true);
+  Emit(c, out);
 }
 
 void EnterFullScreenLocked(Console& c) {
   if (c.FullScreen) return;
   c.FullScreen = true;
-  terminal::NoteFullScreen(true);
   if (!c.TerminalOutput) return;
-  // Scroll what the terminal shows into its scrollback, then paint all.
-  c.Pending = "\x1b[0m\x1b[" + std::to_string(c.Model.Height()) + "H";
-  c.Pending.append(static_cast<std::size_t>(c.Model.Height()), '\n');
+  // The switch goes out with the first frame, which paints everything.
+  c.Pending = terminal::FullScreenBytes(c.AltScreen, c.Model.Height());
   c.LinePen = kDefaultAttr;
   c.Screen.Invalidate();
 }
@@ -168,9 +173,10 @@ void WriteLineText(Console& c, std::string_view text, std::uint8_t attr) {
       if (glyph.Marked) out += "\x1b[27m";
     }
   }
+  c.LineOpen = c.Model.CursorColumn() != 1;
   if (c.TerminalOutput) {
     SetLinePen(c, kDefaultAttr, out);
-    terminal::NoteLineOpen(c.Model.CursorColumn() != 1);
+    terminal::NoteLineOpen(c.LineOpen);
   }
   if (!c.Restored) Emit(c, out);
 }
@@ -199,10 +205,11 @@ void RestoreLocked(Console& c) {
   FlushLocked(c, false);
   std::string out;
   if (c.TerminalOutput) {
-    out = terminal::LeaveBytes(c.Screen.CursorStyled());
-    if (c.FullScreen) {
+    bool altScreen = c.FullScreen && c.AltScreen;
+    out = terminal::LeaveBytes(c.Screen.CursorStyled(), altScreen);
+    if (c.FullScreen && !altScreen) {
       out += LandingBelowScreen(c.Model);
-    } else if (c.Model.CursorColumn() != 1) {
+    } else if (c.LineOpen) {
       out += "\r\n";
     }
   } else if (c.PipeLineOpen) {
@@ -248,6 +255,8 @@ void StartConsole() {
   if (width > kMaxSize) width = kMaxSize;
   if (height > kMaxSize) height = kMaxSize;
   c.LinuxConsole = IsLinuxConsole();
+  // The Linux console has no alternate screen.
+  c.AltScreen = outputTerminal && !c.LinuxConsole;
   c.Model = ConsoleModel(width, height);
   c.Screen = Renderer(width, height, c.LinuxConsole);
   c.OutFd = STDOUT_FILENO;
@@ -260,12 +269,23 @@ void StartConsole() {
   setup.Keyboard = c.InputTerminal && outputTerminal;
   setup.ExtendedKeys = setup.Keyboard && !c.LinuxConsole;
   setup.LinuxConsole = c.LinuxConsole;
+  setup.AltScreen = c.AltScreen;
   setup.Height = height;
   std::string on = terminal::Enter(setup);
   signals::Install();
   std::atexit(AtExit);
-  AttachKeyboard(STDIN_FILENO);
-  Emit(c, on);
+  // Where the keyboard reports can be switched on, ask how Ctrl-Enter
+  // comes, and read every answer before the first key is decoded.
+  std::string typedAhead;
+  if (setup.ExtendedKeys) {
+    Emit(c, on + std::string(kKeyboardQueries));
+    KeyboardAnswers answers = ReadKeyboardAnswers(STDIN_FILENO, kKeyboardQueryWaitMs, typedAhead);
+    SetCtrlEnterApart(answers.CtrlEnterApart());
+  } else {
+    Emit(c, on);
+    SetCtrlEnterApart(false);
+  }
+  AttachKeyboard(STDIN_FILENO, typedAhead);
 }
 
 void ExitProgram(int code) {
@@ -453,7 +473,9 @@ void ResetConsoleForTesting(const TestConsole& setup) {
   c.Started = true;
   c.TerminalOutput = setup.Terminal;
   c.LinuxConsole = setup.LinuxConsole;
+  c.AltScreen = setup.Terminal && !setup.LinuxConsole;
   c.FullScreen = false;
+  c.LineOpen = false;
   c.Restored = false;
   c.Dirty = false;
   c.Pending.clear();

@@ -12,9 +12,15 @@
 // WriteText output scrolls as ordinary console lines (attributes as colours)
 // and goes out at once; the buffer follows along.
 // Full screen: the first other drawing call (anything but WriteText, Beep
-// and the reading calls) moves what the terminal showed into its scrollback
-// and from then on the terminal shows the buffer. No alternate screen: what
-// the program showed stays visible after it ends.
+// and the reading calls) switches the terminal to its alternate screen, and
+// from then on the terminal shows the buffer there. The terminal's own
+// screen (the shell's lines and the line output before) stays as it was and
+// comes back, with its colours and the cursor below the line output, when
+// the program gives the terminal back; so what is written to stdout after
+// RestoreConsole (the report of an error) lands below the line output. The
+// Linux console has no alternate screen: there what the terminal showed
+// scrolls into its scrollback first, and the full screen stays visible
+// after the program ends, the cursor below it.
 //
 // When standard output is not a terminal (a pipe in tests), no control
 // sequence is written at all: line output is its plain UTF-8 text with "\n"
@@ -43,8 +49,11 @@ namespace platform {
 // Step 1 of the main sequence. Reads the terminal's size once (columns and
 // rows above 255 count as 255), switches the terminal to raw input and
 // switches on the keyboard reports (bracketed paste, modifyOtherKeys, the
-// kitty protocol), installs the signal handlers that restore the terminal.
-// Nothing is drawn; the terminal keeps its contents. When standard output
+// kitty protocol, xterm's "meta sends escape"), installs the signal
+// handlers that restore the terminal. Where the reports are switched on
+// (input and output a terminal, not the Linux console) it asks the terminal
+// how it reports Ctrl-Enter (CtrlEnterApart, platform/keyboard.h) and waits
+// for the answers, at most kKeyboardQueryWaitMs. Nothing is drawn; the terminal keeps its contents. When standard output
 // is a terminal smaller than 80 x 25, writes one line naming the size found
 // and the size needed and ends the program with exit code 1.
 void StartConsole();
@@ -54,12 +63,13 @@ void StartConsole();
 // threads are not waited for).
 [[noreturn]] void ExitProgram(int code);
 
-// Gives the terminal back as it was: its modes, the cursor visible in the
-// terminal's own style, default colours, the keyboard reports off. What the
-// program showed stays on the screen, and the terminal's cursor is put on a
-// fresh line below it (on the first row after the last row that shows
-// anything), so that ordinary output to stdout after this call lands there.
-// Idempotent; afterwards the console no longer writes to the terminal.
+// Gives the terminal back as it was: its modes, its own screen after the
+// full screen, the cursor visible in the terminal's own style, default
+// colours, the keyboard reports off. The cursor ends at the start of a
+// line: below the line output (without an alternate screen, after the full
+// screen: on the first row after the last row that shows anything), so
+// that ordinary output to stdout after this call lands there. Idempotent;
+// afterwards the console no longer writes to the terminal.
 void RestoreConsole();
 
 // Standard input is a terminal. When it is not, keys are read from it as

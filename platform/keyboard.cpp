@@ -33,6 +33,8 @@ Keyboard& K() {
   return *keyboard;
 }
 
+bool g_ctrlEnterApart = false;
+
 void Take(Keyboard& k, std::vector<KeyEvent>& keys) {
   for (KeyEvent& e : keys) k.Queue.push_back(std::move(e));
   keys.clear();
@@ -84,11 +86,19 @@ KeyEvent Deliver(Keyboard& k) {
 
 }  // namespace
 
-void AttachKeyboard(int fd) {
+void AttachKeyboard(int fd, std::string_view typedAhead) {
   Keyboard& k = K();
   k = Keyboard{};
   k.Fd = fd;
+  std::vector<KeyEvent> keys;
+  k.Decoder.Feed(typedAhead, keys);
+  k.LastByte = Clock::now();
+  Take(k, keys);
 }
+
+bool CtrlEnterApart() { return g_ctrlEnterApart; }
+
+void SetCtrlEnterApart(bool apart) { g_ctrlEnterApart = apart; }
 
 KeyEvent GetKey() {
   Keyboard& k = K();

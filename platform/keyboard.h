@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/pc_keys.h"
 
@@ -40,8 +41,18 @@ std::string PastedText();
 // Shift-Ins, its text in PastedText).
 bool LastKeyWasPaste();
 
-// Used by StartConsole (and the test hook): keys are read from Fd from now
-// on, with nothing pending.
-void AttachKeyboard(int fd);
+// Whether the terminal reports Ctrl-Enter apart from Enter: it answered at
+// start that the kitty keyboard protocol or xterm's modifyOtherKeys is on
+// (platform/terminal_query.h). False when it did not say so, when input is
+// not a terminal, and on the Linux console; Ctrl-J still arrives as
+// Ctrl-Enter there, but the Enter key with Ctrl does not.
+bool CtrlEnterApart();
+
+// Used by StartConsole (and the test hooks): keys are read from Fd from now
+// on, with nothing pending but the keys of TypedAhead (bytes as the
+// terminal sent them, read while it was asked about its keys).
+void AttachKeyboard(int fd, std::string_view typedAhead = {});
+// Used by StartConsole (and the test hooks): what CtrlEnterApart says.
+void SetCtrlEnterApart(bool apart);
 
 }  // namespace platform

@@ -14,10 +14,10 @@ namespace platform {
 //
 // A character key has Char set: a Unicode code point. The control keys keep
 // their ASCII codes (8 Backspace, 9 Tab, 10 Ctrl-Enter, 13 Enter, 27 Esc,
-// 1 to 26 Ctrl with a letter, 20 being Ctrl-T); every other character is
-// printable (never a C0 or C1 control, DEL, a surrogate or beyond U+10FFFF),
-// whether or not it takes one cell on the screen. An extended key has Char
-// 0 and its extended code in Ext.
+// 1 to 26 Ctrl with a letter, 19 being Ctrl-S and 20 Ctrl-T); every other
+// character is printable (never a C0 or C1 control, DEL, a surrogate or
+// beyond U+10FFFF), whether or not it takes one cell on the screen. An
+// extended key has Char 0 and its extended code in Ext.
 //
 // Events that are not keys are to come as flags of their own beside Paste;
 // a handler that does not know a flag sees an extended key of code 0 and
@@ -37,21 +37,33 @@ struct KeyEvent {
 namespace keys {
 // Characters.
 inline constexpr char32_t Backspace = 8;
+inline constexpr char32_t Tab = 9;
 inline constexpr char32_t CtrlEnter = 10;
 inline constexpr char32_t Enter = 13;
+inline constexpr char32_t CtrlS = 19;
 inline constexpr char32_t CtrlT = 20;
 inline constexpr char32_t Esc = 27;
 // Extended codes.
 inline constexpr std::uint8_t AltBackspace = 0x0E;
+inline constexpr std::uint8_t ShiftTab = 0x0F;
 inline constexpr std::uint8_t AltY = 0x15;
 inline constexpr std::uint8_t AltX = 0x2D;
+inline constexpr std::uint8_t AltC = 0x2E;
+inline constexpr std::uint8_t AltV = 0x2F;
 inline constexpr std::uint8_t F1 = 0x3B;
+inline constexpr std::uint8_t F2 = 0x3C;
+inline constexpr std::uint8_t F5 = 0x3F;
+inline constexpr std::uint8_t F6 = 0x40;
+inline constexpr std::uint8_t F7 = 0x41;
+inline constexpr std::uint8_t F8 = 0x42;
 inline constexpr std::uint8_t Home = 0x47;
 inline constexpr std::uint8_t Up = 0x48;
+inline constexpr std::uint8_t PgUp = 0x49;
 inline constexpr std::uint8_t Left = 0x4B;
 inline constexpr std::uint8_t Right = 0x4D;
 inline constexpr std::uint8_t End = 0x4F;
 inline constexpr std::uint8_t Down = 0x50;
+inline constexpr std::uint8_t PgDn = 0x51;
 inline constexpr std::uint8_t Ins = 0x52;
 inline constexpr std::uint8_t Del = 0x53;
 inline constexpr std::uint8_t CtrlLeft = 0x73;

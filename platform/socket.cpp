@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,6 +25,11 @@ SocketHandle CreateStreamSocket(SocketFamily family) {
 void SetKeepAlive(SocketHandle socket) {
   int on = 1;
   (void)::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+}
+
+void SetNoDelay(SocketHandle socket) {
+  int on = 1;
+  (void)::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 void SetNonBlocking(SocketHandle socket, bool nonBlocking) {

@@ -26,6 +26,10 @@ SocketHandle CreateStreamSocket(SocketFamily family);
 // Switches keep-alive on. Failure is not reported.
 void SetKeepAlive(SocketHandle socket);
 
+// Switches the Nagle delay off on a TCP socket: what is sent leaves at once.
+// Failure is not reported.
+void SetNoDelay(SocketHandle socket);
+
 // Switches the socket between non-blocking (true) and blocking (false) mode.
 // Failure is not reported.
 void SetNonBlocking(SocketHandle socket, bool nonBlocking);

@@ -12,16 +12,25 @@ namespace platform::terminal {
 namespace {
 
 // Switching on: bracketed paste; xterm's modifyOtherKeys level 1; the kitty
-// keyboard protocol's "disambiguate" level, pushed on its stack. Switching
-// off in the reverse order: pop, modifyOtherKeys back to the terminal's
-// default, bracketed paste off.
+// keyboard protocol's "disambiguate" level, pushed on its stack; xterm's
+// "meta sends escape" saved and switched on (Alt with a key then sends ESC
+// and the key, not the key with its eighth bit set: stock xterm's Alt-X
+// would otherwise arrive as a typed "ø"). Switching off in the reverse
+// order: "meta sends escape" restored, pop, modifyOtherKeys back to the
+// terminal's default, bracketed paste off.
 constexpr char kPasteOn[] = "\x1b[?2004h";
 constexpr char kPasteOff[] = "\x1b[?2004l";
-constexpr char kExtendedOn[] = "\x1b[>4;1m\x1b[>1u";
-constexpr char kExtendedOff[] = "\x1b[<u\x1b[>4m";
+constexpr char kExtendedOn[] = "\x1b[>4;1m\x1b[>1u\x1b[?1036s\x1b[?1036h";
+constexpr char kExtendedOff[] = "\x1b[?1036r\x1b[<u\x1b[>4m";
 constexpr char kCursorReset[] = "\x1b[0m\x1b[?25h";  // colours, cursor visible
 constexpr char kStyleReset[] = "\x1b[0 q";
 constexpr char kLinuxStyleReset[] = "\x1b[?0c";
+// The alternate screen: xterm's 1049 saves the cursor (with the colours:
+// SGR 0 goes first) and clears the alternate screen; leaving it restores
+// the cursor. Before leaving, the cursor goes to the last row: a terminal
+// that ignores 1049 then writes what follows below the picture, not into it.
+constexpr char kAltScreenOn[] = "\x1b[0m\x1b[?1049h";
+constexpr char kAltScreenOff[] = "\x1b[?1049l";
 // CAN ends any control sequence that a signal cut in two.
 constexpr char kCancel[] = "\x18";
 
@@ -53,6 +62,7 @@ struct State {
   Bytes Off;         // keyboard modes off
   Bytes StyleReset{kStyleReset};  // the terminal's own cursor style
   Bytes Bottom;      // the cursor to the start of the screen's last row
+  bool AltScreen = false;
 };
 
 State g_state;
@@ -128,6 +138,7 @@ std::string Enter(const Setup& setup) {
   g_state.Off.Set(off);
   g_state.StyleReset.Set(setup.LinuxConsole ? kLinuxStyleReset : kStyleReset);
   g_state.Bottom.Set("\x1b[" + std::to_string(setup.Height) + "H");
+  g_state.AltScreen = setup.OutIsTerminal && setup.AltScreen;
   g_fullScreen = false;
   g_lineOpen = false;
   g_cursorStyled = false;
@@ -137,8 +148,19 @@ std::string Enter(const Setup& setup) {
   return on;
 }
 
-std::string LeaveBytes(bool cursorStyled) {
+std::string FullScreenBytes(bool altScreen, int height) {
+  if (altScreen) return kAltScreenOn;
+  std::string out = "\x1b[0m\x1b[" + std::to_string(height) + "H";
+  out.append(static_cast<std::size_t>(height), '\n');
+  return out;
+}
+
+std::string LeaveBytes(bool cursorStyled, bool leaveAltScreen) {
   std::string out(g_state.Off.View());
+  if (leaveAltScreen) {
+    out += g_state.Bottom.View();
+    out += kAltScreenOff;
+  }
   out += kCursorReset;
   if (cursorStyled) out += g_state.StyleReset.View();
   return out;
@@ -160,11 +182,16 @@ void LeaveFromSignal(bool suspend) {
   if (!g_phase.compare_exchange_strong(expected, suspend ? kSuspended : kLeft)) return;
   int fd = g_state.OutFd;
   if (g_state.OutIsTerminal) {
+    bool altScreen = g_fullScreen && g_state.AltScreen;
     WriteAll(fd, kCancel);
     WriteAll(fd, g_state.Off.View());
+    if (altScreen) {
+      WriteAll(fd, g_state.Bottom.View());
+      WriteAll(fd, kAltScreenOff);
+    }
     WriteAll(fd, kCursorReset);
     if (g_cursorStyled) WriteAll(fd, g_state.StyleReset.View());
-    if (g_fullScreen) {
+    if (g_fullScreen && !altScreen) {
       WriteAll(fd, g_state.Bottom.View());
       WriteAll(fd, "\r\n");
     } else if (g_lineOpen) {
@@ -179,6 +206,7 @@ void ReenterFromSignal() {
   if (g_phase.compare_exchange_strong(expected, kActive)) {
     SetModes(g_state.Raw);
     if (g_state.OutIsTerminal) WriteAll(g_state.OutFd, g_state.On.View());
+    if (g_fullScreen && g_state.AltScreen) WriteAll(g_state.OutFd, kAltScreenOn);
     g_lineOpen = false;
     g_repaint = true;
   } else if (expected == kActive) {

@@ -6,6 +6,7 @@
 #include "protocol/messages.h"
 #include "protocol/packet.h"
 #include "protocol/result_set.h"
+#include "protocol/status.h"
 #include "protocol/transport.h"
 
 #include <cstdlib>
@@ -44,7 +45,7 @@ bool Reconnect(ClientConnection* connection) {
   c->OwnsRecord = false;
   Close(c);  // its socket is closed: this frees its texts and Database
   *c = fresh;
-  DrainInput(c->Net);
+  (void)DrainInput(c->Net);
   c->AffectedRows = kNoAffectedRows;
   return false;
 }
@@ -68,12 +69,14 @@ int SendCommand(ClientConnection* connection, std::uint8_t command, const char* 
   ClearError(net);
   c->Info = nullptr;
   c->AffectedRows = kNoAffectedRows;
-  DrainInput(net);
+  // A connection the server has closed meanwhile is reopened before the
+  // command, as when writing it fails.
+  const bool open = DrainInput(net);
 
   if (argument == nullptr) argument = "";
   if (length == 0) length = std::strlen(argument);
 
-  if (WriteCommand(net, command, argument, length) != 0) {
+  if (!open || WriteCommand(net, command, argument, length) != 0) {
     Disconnect(c);
     if (Reconnect(c) || c->NoBackslashEscapes != noBackslashEscapes ||
         WriteCommand(net, command, argument, length) != 0) {
@@ -83,7 +86,17 @@ int SendCommand(ClientConnection* connection, std::uint8_t command, const char* 
   }
 
   if (skipReply) return 0;
-  return ReadPacket(c) == PacketError ? -1 : 0;
+  const long replyLength = ReadPacket(c);
+  if (replyLength == PacketError) return -1;
+  if ((c->Capabilities & kProtocol41) != 0 && net.Buffer[0] == kOkMarker) {
+    OkMessage ok;
+    if (!ParseOkPacket(net.Buffer, static_cast<std::size_t>(replyLength), ok)) {
+      FailRead(c);
+      return -1;
+    }
+    NoteServerStatus(c, ok.Status);
+  }
+  return 0;
 }
 
 int SelectDb(ClientConnection* connection, const char* database) {
@@ -108,7 +121,8 @@ int Query(ClientConnection* connection, const char* statement) {
   DiscardPendingResult(c);
 
   QueryReply reply;
-  if (!ParseQueryReply(c->Net.Buffer, static_cast<std::size_t>(length), reply)) {
+  if (!ParseQueryReply(c->Net.Buffer, static_cast<std::size_t>(length),
+                       (c->Capabilities & kProtocol41) != 0, reply)) {
     FailRead(c);
     return -1;
   }
@@ -117,13 +131,12 @@ int Query(ClientConnection* connection, const char* statement) {
     c->AffectedRows = reply.AffectedRows;
     c->InsertId = reply.InsertId;
     c->Info = reply.Info;
+    if (reply.HasStatus) NoteServerStatus(c, reply.Status);
     return 0;
   }
 
   c->ExtraInfo = reply.ExtraInfo;
-  RowStore* descriptions = ReadRows(c, nullptr, 5);
-  if (descriptions == nullptr) return -1;
-  FieldInfo* fields = UnpackFields(c, descriptions, reply.FieldCount, c->ServerCapabilities);
+  FieldInfo* fields = ReadFieldList(c, reply.FieldCount);
   if (fields == nullptr) return -1;
 
   c->FieldList = fields;
@@ -134,12 +147,14 @@ int Query(ClientConnection* connection, const char* statement) {
 
 namespace {
 
-// Close without freeing the record itself.
+// Close without freeing the record itself. The quit command goes out as
+// any command does, except that a connection found lost is not reopened
+// just to say it.
 void EndConnection(ClientConnection* c) {
   if (c->Net.Socket >= 0) {
     DiscardPendingResult(c);
     c->Status = Ready;
-    (void)SendCommand(c, kQuitCommand, nullptr, 0, true);
+    if (DrainInput(c->Net)) (void)WriteCommand(c->Net, kQuitCommand, nullptr, 0);
     Disconnect(c);
   }
   FreePool(&c->FieldPool);

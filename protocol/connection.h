@@ -45,15 +45,20 @@ struct ClientConnection {
   std::uint32_t Port = 0;
   // The client-flags argument, without the bits the engine adds.
   std::uint32_t ClientFlags = 0;
-  // The greeting's capability word; 0 when the greeting has none.
+  // The greeting's capability word; 0 when the greeting has none. (32 bits
+  // with the 4.1 protocol.)
   std::uint32_t ServerCapabilities = 0;
-  // The greeting's character set number (the server's default); 0 when the
-  // greeting has none.
+  // The capabilities in effect, as the client announced them when it logged
+  // in: with kProtocol41 among them the connection speaks the 4.1 protocol.
+  // 0 until the login packet has gone out.
+  std::uint32_t Capabilities = 0;
+  // The greeting's character set number; 0 when the greeting has none.
   std::uint8_t ServerCharset = 0;
-  // The status flags of the server's last OK or end packet.
+  // The status flags of the last OK or EOF packet (4.1 protocol).
   std::uint16_t ServerStatus = 0;
-  // The server reads a backslash in a string literal as itself (sql_mode
-  // NO_BACKSLASH_ESCAPES): a literal may then only double its quotes.
+  // The session does not take a backslash as an escape in string literals:
+  // the status flag of the last OK or EOF packet says so (4.1 protocol), or
+  // the session's sql_mode was read after the login.
   bool NoBackslashEscapes = false;
   // 9 or 10.
   std::int32_t ProtocolVersion = 0;

@@ -30,6 +30,14 @@ constexpr const char* kTexts[] = {
 };
 static_assert(sizeof kTexts / sizeof kTexts[0] == kLastClientError - kFirstClientError + 1);
 
+constexpr const char kPluginText[] = "Authentication plugin '%s' cannot be loaded";
+
+// Sets the number of a new error; its text follows.
+void Record(NetBuffer& net, std::int32_t number) {
+  net.LastErrno = number;
+  net.SqlState[0] = '\0';
+}
+
 void StoreText(NetBuffer& net, const char* text, std::size_t length) {
   if (length > static_cast<std::size_t>(kMaxErrorText)) length = kMaxErrorText;
   std::memcpy(net.LastError, text, length);
@@ -39,12 +47,13 @@ void StoreText(NetBuffer& net, const char* text, std::size_t length) {
 }  // namespace
 
 const char* ClientErrorText(std::int32_t number) {
+  if (number == kAuthPluginCannotLoad) return kPluginText;
   if (number < kFirstClientError || number > kLastClientError) number = kFirstClientError;
   return kTexts[number - kFirstClientError];
 }
 
 void SetClientError(NetBuffer& net, std::int32_t number) {
-  net.LastErrno = number;
+  Record(net, number);
   const char* text = ClientErrorText(number);
   StoreText(net, text, std::strlen(text));
 }
@@ -54,7 +63,7 @@ void SetClientError(ClientConnection* connection, std::int32_t number) {
 }
 
 void SetClientError(NetBuffer& net, std::int32_t number, const char* host, int code) {
-  net.LastErrno = number;
+  Record(net, number);
   // snprintf cuts the text to the field and always terminates it.
   std::snprintf(net.LastError, sizeof net.LastError,
                 number == kUnknownHost ? "Unknown MySQL Server Host (%s) (%d)"
@@ -63,19 +72,27 @@ void SetClientError(NetBuffer& net, std::int32_t number, const char* host, int c
 }
 
 void SetClientError(NetBuffer& net, std::int32_t number, int serverVersion, int clientVersion) {
-  net.LastErrno = number;
+  Record(net, number);
   std::snprintf(net.LastError, sizeof net.LastError,
                 "Protocol mismatch. Server Version = %d Client Version = %d", serverVersion,
                 clientVersion);
 }
 
+void SetClientError(NetBuffer& net, std::int32_t number, const char* name, std::size_t length) {
+  Record(net, number);
+  const int shown = length < sizeof net.LastError ? static_cast<int>(length)
+                                                  : static_cast<int>(sizeof net.LastError);
+  std::snprintf(net.LastError, sizeof net.LastError, "Authentication plugin '%.*s' cannot be loaded",
+                shown, name);
+}
+
 void SetServerError(NetBuffer& net, std::int32_t number, const char* text, std::size_t length) {
-  net.LastErrno = number;
+  Record(net, number);
   StoreText(net, text, ::strnlen(text, length));
 }
 
 void ClearError(NetBuffer& net) {
-  net.LastErrno = 0;
+  Record(net, 0);
   net.LastError[0] = '\0';
 }
 

@@ -27,6 +27,9 @@ enum ClientError : std::int32_t {
   kServerHandshakeError = 2012,
   kServerLost = 2013,
   kCommandsOutOfSync = 2014,
+  // Beyond the classic range: the server asks for an authentication method
+  // the client does not have.
+  kAuthPluginCannotLoad = 2059,
 };
 
 constexpr std::int32_t kFirstClientError = 2000;
@@ -36,7 +39,8 @@ constexpr std::int32_t kLastClientError = 2014;
 constexpr int kMaxErrorText = 199;
 
 // The table's text for Number: the text of 2000 for a number outside
-// 2000..2014. The texts of 2003, 2005, 2007 and 2011 are formats.
+// 2000..2014 and 2059. The texts of 2003, 2005, 2007, 2011 and 2059 are
+// formats.
 const char* ClientErrorText(std::int32_t number);
 
 // Records client error Number with its text from the table. For the numbers
@@ -51,11 +55,17 @@ void SetClientError(NetBuffer& net, std::int32_t number, const char* host, int c
 // 2007: the format filled with the server's protocol version and ours (10).
 void SetClientError(NetBuffer& net, std::int32_t number, int serverVersion, int clientVersion);
 
+// 2059: the format filled with Length bytes of Name (cut to fit LastError).
+void SetClientError(NetBuffer& net, std::int32_t number, const char* name, std::size_t length);
+
 // Records an error reported by the server: Number and the first 199 bytes of
 // Text (Length bytes, not necessarily terminated; it stops at a zero byte).
 void SetServerError(NetBuffer& net, std::int32_t number, const char* text, std::size_t length);
 
-// Forgets the last error: number 0 and an empty text.
+// Every way of recording an error also sets the SQL state: the server's
+// (ReadPacket copies it in) or none.
+
+// Forgets the last error: number 0, an empty text and no SQL state.
 void ClearError(NetBuffer& net);
 
 }  // namespace protocol

@@ -21,6 +21,8 @@ struct FieldInfo {
   std::uint32_t Flags = 0;
   // The number of decimals.
   std::uint32_t Decimals = 0;
+  // The character set number of the column (4.1 protocol; 0 otherwise).
+  std::uint16_t Charset = 0;
 };
 
 }  // namespace protocol

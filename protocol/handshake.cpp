@@ -4,6 +4,7 @@
 #include "protocol/connection.h"
 #include "protocol/defaults.h"
 #include "protocol/errors.h"
+#include "protocol/login41.h"
 #include "protocol/messages.h"
 #include "protocol/packet.h"
 #include "protocol/scramble.h"
@@ -79,8 +80,55 @@ std::string SettleHost(const char* host) {
   return name;
 }
 
-// Steps 5 to 15 of connecting: socket, greeting, texts, login. False on
-// failure, with the error recorded.
+// The classic login: the authentication packet (flags, largest packet,
+// user name, scramble over the seed) and the server's reply, which logs in
+// unless it is an error packet or a request for another method.
+bool LogInClassic(ClientConnection* c, const char* seed, const char* user,
+                  const std::string& password) {
+  unsigned char auth[2 + 3 + kMaxUserName + 1 + kMaxSeedLength + 1];
+  StoreUint2(auth, c->ClientFlags | kLongPassword | kLongFlag);
+  StoreUint3(auth + 2, kClassicMaxPacket);
+  char* name = reinterpret_cast<char*>(auth + 5);
+  if (user != nullptr && user[0] != '\0') {
+    const std::size_t n = ::strnlen(user, kMaxUserName);
+    std::memcpy(name, user, n);
+    name[n] = '\0';
+  } else {
+    DefaultUserName(name);
+  }
+  char* scrambled = name + std::strlen(name) + 1;
+  const char* end = ScramblePassword(scrambled, seed, password.c_str(),
+                                     c->ProtocolVersion == kOldProtocolVersion);
+  const std::size_t authLength = static_cast<std::size_t>(end - reinterpret_cast<char*>(auth));
+
+  if (WritePacket(c->Net, auth, authLength) != 0) {
+    FailRead(c);
+    return false;
+  }
+  if (ReadPacket(c) == PacketError) return false;
+  // Current servers answer 0xFE when they want the password again in
+  // another form, which this protocol does not speak: the login has not
+  // succeeded, and the server would take the next command for the answer.
+  if (c->Net.Buffer[0] == kAuthSwitchMarker) {
+    Disconnect(c);
+    SetClientError(c, kServerHandshakeError);
+    return false;
+  }
+  // Any other reply means logged in.
+  return true;
+}
+
+// The user name the 4.1 login sends: the argument when it is not empty,
+// else the login name from the environment.
+std::string UserNameToSend(const char* user) {
+  if (user != nullptr && user[0] != '\0') return user;
+  char name[kMaxDefaultUserName + 1];
+  DefaultUserName(name);
+  return name;
+}
+
+// Steps 5 to 15 of connecting: socket, greeting, texts, login in the
+// protocol the greeting offers. False on failure, with the error recorded.
 bool OpenAndLogIn(ClientConnection* c, const char* host, const char* user,
                   const std::string& password, std::uint32_t port, const char* socketPath,
                   std::uint32_t clientFlags) {
@@ -125,38 +173,8 @@ bool OpenAndLogIn(ClientConnection* c, const char* host, const char* user,
   c->Port = local || port != 0 ? port : DefaultPort();
   c->ClientFlags = clientFlags;
 
-  // The authentication packet: flags, largest packet, user name, scramble.
-  unsigned char auth[2 + 3 + kMaxUserName + 1 + kMaxSeedLength + 1];
-  StoreUint2(auth, clientFlags | kLongPassword | kLongFlag);
-  StoreUint3(auth + 2, static_cast<std::uint32_t>(kMaxPacketSize));
-  char* name = reinterpret_cast<char*>(auth + 5);
-  if (user != nullptr && user[0] != '\0') {
-    const std::size_t n = ::strnlen(user, kMaxUserName);
-    std::memcpy(name, user, n);
-    name[n] = '\0';
-  } else {
-    DefaultUserName(name);
-  }
-  char* scrambled = name + std::strlen(name) + 1;
-  const char* end = ScramblePassword(scrambled, seed, password.c_str(),
-                                     c->ProtocolVersion == kOldProtocolVersion);
-  const std::size_t authLength = static_cast<std::size_t>(end - reinterpret_cast<char*>(auth));
-
-  if (WritePacket(c->Net, auth, authLength) != 0) {
-    FailRead(c);
-    return false;
-  }
-  if (ReadPacket(c) == PacketError) return false;
-  // Current servers answer 0xFE when they want the password again in
-  // another form, which this protocol does not speak: the login has not
-  // succeeded, and the server would take the next command for the answer.
-  if (c->Net.Buffer[0] == kAuthSwitchMarker) {
-    Disconnect(c);
-    SetClientError(c, kServerHandshakeError);
-    return false;
-  }
-  // Any other reply means logged in.
-  return true;
+  if (greeting.Protocol41) return LogIn41(c, greeting, UserNameToSend(user), password);
+  return LogInClassic(c, seed, user, password);
 }
 
 }  // namespace

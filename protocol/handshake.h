@@ -24,7 +24,10 @@ constexpr std::size_t kMaxUserName = 32;
 // the login name from the environment. Password: none takes MYSQL_PWD; empty
 // means no password. Port: 0 for the default port. SocketPath: none for the
 // default path. ClientFlags: capability bits to announce besides the engine's
-// own.
+// own (with the 4.1 protocol, only those the server offers).
+//
+// The greeting decides the protocol: the 4.1 protocol when it offers it
+// (see LogIn41), else the classic login with the scrambled password.
 //
 // Returns the record, logged in, or none on failure. A record supplied by the
 // caller then keeps the error number and text (and any texts already stored,

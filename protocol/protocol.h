@@ -1,6 +1,8 @@
 // The client protocol engine: speaks the MySQL client/server protocol
-// (version 10, and 9) over TCP/IP or the local socket, with no client
-// library. The one header the session module includes.
+// (version 10, and 9; the 4.1 protocol with its authentication methods when
+// the server offers it, else the classic one) over TCP/IP or the local
+// socket, with no client library. The one header the session module
+// includes.
 //
 // A set of plain functions on plain records. An operation reports failure by
 // its result (-1, none, or a flag) and records an error number and text in
@@ -19,6 +21,7 @@
 #pragma once
 
 #include "protocol/block_pool.h"
+#include "protocol/capabilities.h"
 #include "protocol/commands.h"
 #include "protocol/connection.h"
 #include "protocol/defaults.h"

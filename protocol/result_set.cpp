@@ -5,6 +5,9 @@
 #include "protocol/errors.h"
 #include "protocol/messages.h"
 #include "protocol/packet.h"
+#include "protocol/status.h"
+#include "protocol/transport.h"
+#include "platform/limits.h"
 
 #include <cstring>
 #include <new>
@@ -15,28 +18,6 @@ namespace {
 constexpr std::int32_t kPoolBlockSize = 8192;
 constexpr std::int32_t kRowPoolMinLeft = 8;
 
-// Column I of a stored row as bytes and length. The texts of a row lie one
-// behind the other, each with its terminator, and the last offset lies
-// behind the last one: a text ends where the next present one starts.
-PayloadValue RowValue(const RowNode* row, std::uint32_t column, std::uint32_t columnCount) {
-  PayloadValue value;
-  const std::uint32_t* offsets = row->Values;
-  if (offsets[column] == kNullValue) {
-    value.IsNull = true;
-    return value;
-  }
-  std::uint32_t next = offsets[columnCount];
-  for (std::uint32_t i = column + 1; i < columnCount; ++i) {
-    if (offsets[i] != kNullValue) {
-      next = offsets[i];
-      break;
-    }
-  }
-  value.Data = reinterpret_cast<const unsigned char*>(row->Texts(columnCount) + offsets[column]);
-  value.Length = static_cast<std::size_t>(next - offsets[column]) - 1;
-  return value;
-}
-
 // A copy of Value with a terminator in Pool, or none.
 char* PoolText(BlockPool& pool, const PayloadValue& value) {
   char* copy = static_cast<char*>(PoolAlloc(pool, value.Length + 1));
@@ -44,6 +25,22 @@ char* PoolText(BlockPool& pool, const PayloadValue& value) {
   if (value.Length > 0) std::memcpy(copy, value.Data, value.Length);
   copy[value.Length] = '\0';
   return copy;
+}
+
+// Reads the end marker that closes a list; notes its status (4.1
+// protocol). False with the connection closed (2013) when the packet is no
+// end marker, or with the read's error.
+bool ReadListEnd(ClientConnection* c) {
+  const long length = ReadPacket(c);
+  if (length == PacketError) return false;
+  EndMarker end;
+  if (ParseListEnd(c->Net.Buffer, static_cast<std::size_t>(length), c->Capabilities, end) !=
+      ListEnd::Yes) {
+    FailRead(c);
+    return false;
+  }
+  if (end.HasStatus) NoteServerStatus(c, end.Status);
+  return true;
 }
 
 }  // namespace
@@ -69,15 +66,31 @@ RowStore* ReadRows(ClientConnection* connection, FieldInfo* fields, std::uint32_
   store->ColumnCount = columnCount;
   RowNode** tail = &store->First;
 
+  std::uint64_t payloadBytes = 0;
   for (;;) {
     const unsigned char* payload = c->Net.Buffer;
     const std::size_t size = static_cast<std::size_t>(length);
-    if (size == 1 && payload[0] == kEndMarker) return store;
+    EndMarker end;
+    const ListEnd state = ParseListEnd(payload, size, c->Capabilities, end);
+    if (state == ListEnd::Yes) {
+      if (end.HasStatus) NoteServerStatus(c, end.Status);
+      return store;
+    }
 
     // Every value takes at least one byte of the row.
-    if (size < columnCount) {
+    if (state == ListEnd::Malformed || size < columnCount) {
       FreeRowStore(store);
       FailRead(c);
+      return nullptr;
+    }
+
+    // A result larger than the client takes in: what was read goes, and so
+    // does the connection, with the rest of the result still on its way.
+    payloadBytes += size;
+    if (store->RowCount >= platform::kMaxResultRows || payloadBytes > platform::kMaxResultBytes) {
+      FreeRowStore(store);
+      Disconnect(c);
+      SetClientError(c, kOutOfMemory);
       return nullptr;
     }
 
@@ -114,31 +127,25 @@ RowStore* ReadRows(ClientConnection* connection, FieldInfo* fields, std::uint32_
   }
 }
 
-FieldInfo* UnpackFields(ClientConnection* connection, RowStore* descriptions,
-                        std::uint32_t columnCount, std::uint32_t capabilities) {
+FieldInfo* ReadFieldList(ClientConnection* connection, std::uint32_t columnCount) {
   ClientConnection* c = connection;
-  if (descriptions->RowCount != columnCount || descriptions->ColumnCount != 5) {
-    FreeRowStore(descriptions);
-    FailRead(c);
-    return nullptr;
-  }
-
   FieldInfo* fields =
       static_cast<FieldInfo*>(PoolAlloc(c->FieldPool, sizeof(FieldInfo) * columnCount));
   if (fields == nullptr) {
-    FreeRowStore(descriptions);
     SetClientError(c, kOutOfMemory);
     return nullptr;
   }
 
-  const bool longFlags = (capabilities & kLongFlag) != 0;
-  const RowNode* row = descriptions->First;
-  for (std::uint32_t i = 0; i < columnCount; ++i, row = row->NextNode) {
-    PayloadValue values[5];
-    for (std::uint32_t v = 0; v < 5; ++v) values[v] = RowValue(row, v, 5);
+  const bool protocol41 = (c->Capabilities & kProtocol41) != 0;
+  const bool longFlags = (c->ServerCapabilities & kLongFlag) != 0;
+  for (std::uint32_t i = 0; i < columnCount; ++i) {
+    const long length = ReadPacket(c);
+    if (length == PacketError) return nullptr;
+    const std::size_t size = static_cast<std::size_t>(length);
     FieldDescription d;
-    if (!ParseFieldDescription(values, longFlags, d)) {
-      FreeRowStore(descriptions);
+    const bool read = protocol41 ? ParseColumnDefinition41(c->Net.Buffer, size, d)
+                                 : ParseClassicFieldDescription(c->Net.Buffer, size, longFlags, d);
+    if (!read) {
       FailRead(c);  // also frees the connection's FieldPool
       return nullptr;
     }
@@ -146,7 +153,6 @@ FieldInfo* UnpackFields(ClientConnection* connection, RowStore* descriptions,
     f->Table = PoolText(c->FieldPool, d.Table);
     f->Name = PoolText(c->FieldPool, d.Name);
     if (f->Table == nullptr || f->Name == nullptr) {
-      FreeRowStore(descriptions);
       DiscardPendingResult(c);
       SetClientError(c, kOutOfMemory);
       return nullptr;
@@ -155,9 +161,11 @@ FieldInfo* UnpackFields(ClientConnection* connection, RowStore* descriptions,
     f->Type = d.Type;
     f->Flags = d.Flags;
     f->Decimals = d.Decimals;
+    f->Charset = d.Charset;
     f->MaxLength = 0;
   }
-  FreeRowStore(descriptions);
+  // Without EOF packets the rows follow the last description at once.
+  if ((c->Capabilities & kDeprecateEof) == 0 && !ReadListEnd(c)) return nullptr;
   return fields;
 }
 

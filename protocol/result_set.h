@@ -98,18 +98,21 @@ std::size_t ResultPoolBytes(const ResultSet* result);
 
 // Reads packets up to an end marker as rows of ColumnCount values into a new
 // RowStore; raises the MaxLength of Fields (when given) to the values' lengths.
-// None on failure: a read error (recorded), no memory (2008), or a malformed
-// row (2013, connection closed).
+// The end marker is the one of the protocol in effect; its status is noted.
+// None on failure: a read error (recorded), no memory (2008), a malformed
+// row or end marker (2013, connection closed), or a result of more rows or
+// payload bytes than the client takes in (2008, what was read freed and the
+// connection closed).
 RowStore* ReadRows(ClientConnection* connection, FieldInfo* fields, std::uint32_t columnCount);
 
 // Frees a RowStore's pool and the store itself. None does nothing.
 void FreeRowStore(RowStore* store);
 
-// Turns the description rows (five values each) into ColumnCount
-// FieldInfo entries in the connection's FieldPool, and frees the rows. None
-// when the rows do not describe exactly ColumnCount columns or a description
-// is malformed (2013, connection closed), or when there is no memory (2008).
-FieldInfo* UnpackFields(ClientConnection* connection, RowStore* descriptions,
-                        std::uint32_t columnCount, std::uint32_t capabilities);
+// Reads the descriptions of ColumnCount columns (classic or 4.1, as the
+// connection speaks) into FieldInfo entries in the connection's FieldPool,
+// and the end marker behind them (none with DEPRECATE_EOF). None when a
+// description or the end marker is malformed or missing (2013, connection
+// closed), on a read error, or when there is no memory (2008).
+FieldInfo* ReadFieldList(ClientConnection* connection, std::uint32_t columnCount);
 
 }  // namespace protocol

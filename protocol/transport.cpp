@@ -1,5 +1,6 @@
 #include "protocol/transport.h"
 
+#include "protocol/byte_stream.h"
 #include "protocol/commands.h"
 #include "protocol/connection.h"
 #include "protocol/defaults.h"
@@ -22,6 +23,9 @@ bool OpenTcp(ClientConnection* connection, const char* host, std::uint32_t port)
   }
   net.Socket = s;
   platform::SetKeepAlive(s);
+  // Every packet goes out in one send; waiting to fill a segment would only
+  // delay a command (and meet the peer's delayed acknowledgement).
+  platform::SetNoDelay(s);
 
   std::uint32_t address = 0;
   if (!platform::ParseDottedAddress(host, address)) {
@@ -101,47 +105,57 @@ int SendAll(NetBuffer& net, const void* data, std::size_t count) {
   const unsigned char* p = static_cast<const unsigned char*>(data);
   RetryAllowance allowance;
   while (count > 0) {
-    long sent = platform::SendSome(net.Socket, p, count);
+    int code = 0;
+    const long sent = StreamSend(net, p, count, code);
     if (sent > 0) {
       p += sent;
       count -= static_cast<std::size_t>(sent);
       continue;
     }
-    if (!ShouldRetry(sent, platform::LastSocketError(), allowance)) return 1;
+    if (!ShouldRetry(sent, code, allowance)) return 1;
   }
   return 0;
 }
 
-bool ReceiveAll(NetBuffer& net, void* data, std::size_t count, RetryAllowance& allowance) {
-  unsigned char* p = static_cast<unsigned char*>(data);
-  while (count > 0) {
-    long got = platform::ReceiveSome(net.Socket, p, count);
-    if (got > 0) {
-      p += got;
-      count -= static_cast<std::size_t>(got);
-      continue;
-    }
-    if (!ShouldRetry(got, platform::LastSocketError(), allowance)) return false;
+std::size_t ReceiveSome(NetBuffer& net, void* data, std::size_t count, RetryAllowance& allowance) {
+  for (;;) {
+    int code = 0;
+    const long got = StreamReceive(net, data, count, code);
+    if (got > 0) return static_cast<std::size_t>(got);
+    if (!ShouldRetry(got, code, allowance)) return 0;
   }
-  return true;
 }
 
-void DrainInput(NetBuffer& net) {
+bool DrainInput(NetBuffer& net) {
+  net.ReadStart = net.ReadEnd = 0;
+  net.Covered = nullptr;
   platform::SetNonBlocking(net.Socket, true);
-  while (platform::ReceiveSome(net.Socket, net.Buffer, static_cast<std::size_t>(net.MaxPacket)) >
-         0) {
-  }
+  int code = 0;
+  long got;
+  do {
+    got = StreamReceive(net, net.Receive, static_cast<std::size_t>(net.MaxPacket), code);
+  } while (got > 0 || (got < 0 && platform::IsInterruptedCall(code)));
   platform::SetNonBlocking(net.Socket, false);
   net.PacketNumber = 0;
+  // Nothing more waiting is what an open stream says; the end of the stream
+  // or an error is what a closed one says.
+  return got < 0 && (platform::IsWouldBlock(code) || platform::IsInProgress(code));
 }
 
 void Disconnect(ClientConnection* connection) {
   NetBuffer& net = connection->Net;
   if (net.Socket < 0) return;
+  EndStream(net);
   platform::ShutdownAndClose(net.Socket);
   net.Socket = -1;
-  std::free(net.Buffer);
+  std::free(net.Receive);
+  std::free(net.Joined);
+  net.Receive = nullptr;
+  net.Joined = nullptr;
+  net.JoinedSize = 0;
   net.Buffer = nullptr;
+  net.Covered = nullptr;
+  net.ReadStart = net.ReadEnd = 0;
   net.MaxPacket = 0;
   DiscardPendingResult(connection);
 }

@@ -21,7 +21,8 @@ bool IsLocalHost(const char* host);
 
 // Opens the connection of a ClientConnection whose Net.Socket is -1: the
 // local socket at SocketPath (or the default path when none) when Host is
-// "localhost", else TCP/IP to Host at Port (the default port when 0). Stores
+// "localhost", else TCP/IP to Host at Port (the default port when 0), with
+// small packets sent at once (no Nagle delay). Stores
 // the socket in Net.Socket as soon as it exists. HostInfo receives the text
 // that names the way of connecting: "<host> via TCP/IP" or "Localhost via
 // UNIX socket".
@@ -39,19 +40,23 @@ struct RetryAllowance {
 // Result (0 or less) with socket error Code: true to call again.
 bool ShouldRetry(long result, int code, RetryAllowance& allowance);
 
-// Sends Count bytes: 0 when all went out, 1 when the rule gave up first.
+// Sends Count bytes through the connection's stream, in as few calls as the
+// stream takes: 0 when all went out, 1 when the rule gave up first.
 int SendAll(NetBuffer& net, const void* data, std::size_t count);
 
-// Receives exactly Count bytes into Data under the rule, with the caller's
-// allowance: true when all arrived.
-bool ReceiveAll(NetBuffer& net, void* data, std::size_t count, RetryAllowance& allowance);
+// Reads what the stream has, up to Count bytes (Count > 0) into Data,
+// waiting for at least one byte and applying the rule with the caller's
+// allowance: the count read, or 0 when the rule gave up.
+std::size_t ReceiveSome(NetBuffer& net, void* data, std::size_t count, RetryAllowance& allowance);
 
-// Throws away whatever input is waiting (without blocking) and restarts the
-// packet numbering at 0. The socket must be open.
-void DrainInput(NetBuffer& net);
+// Throws away whatever input is waiting, buffered or not yet read (without
+// blocking), and restarts the packet numbering at 0. The socket must be
+// open. False when the stream turned out to have ended (the peer closed the
+// connection, or it broke): a command written now would be lost.
+bool DrainInput(NetBuffer& net);
 
-// Closes the socket (if open), frees the receive buffer and discards the
-// pending result's field descriptions.
+// Ends the stream and closes the socket (if open), frees the receive
+// buffers and discards the pending result's field descriptions.
 void Disconnect(ClientConnection* connection);
 
 }  // namespace protocol

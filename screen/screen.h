@@ -188,6 +188,7 @@ namespace keys = platform::keys;
 using platform::GetKey;
 using platform::KeyAvailable;
 using platform::ShiftPressed;
+using platform::CtrlEnterApart;
 
 // ---- Threads (see platform/thread.h) ----
 

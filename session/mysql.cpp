@@ -34,10 +34,13 @@ std::string Format(const char* format, int number, const char* text) {
 MySQL::MySQL() : ErrorText(Connection.Net.LastError) {}
 
 std::unique_ptr<MySQL> MySQL::Create(const std::string& host, const std::string& user,
-                                     const std::string& password) {
+                                     const std::string& password, std::uint32_t port,
+                                     const std::string& socketPath, std::string* failure) {
   std::unique_ptr<MySQL> session(new MySQL());
-  if (protocol::Connect(&session->Connection, host.c_str(), user.c_str(), password.c_str()) ==
-      nullptr) {
+  if (protocol::RealConnect(&session->Connection, host.c_str(), user.c_str(), password.c_str(),
+                            port, socketPath.empty() ? nullptr : socketPath.c_str(),
+                            0) == nullptr) {
+    if (failure != nullptr) *failure = session->ErrorMessage("MySQL:%d %s");
     return nullptr;
   }
   return session;
@@ -99,10 +102,14 @@ std::unique_ptr<MySQLData> MySQL::GetData() {
   RaiseError("MySQL:%d:Unknown Error:%s");
 }
 
-void MySQL::RaiseError(const char* format) {
-  int number = static_cast<int>(Connection.Net.LastErrno);
+std::string MySQL::ErrorMessage(const char* format) const {
+  const int number = static_cast<int>(Connection.Net.LastErrno);
   if (number >= 2000 && number <= 2014) format = "MySQL:%d:%s";
-  RaiseForNumber(number, Format(format, number, ErrorText));
+  return Format(format, number, ErrorText);
+}
+
+void MySQL::RaiseError(const char* format) {
+  RaiseForNumber(static_cast<int>(Connection.Net.LastErrno), ErrorMessage(format));
 }
 
 }  // namespace clsMySQL

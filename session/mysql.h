@@ -4,6 +4,7 @@
 #include "protocol/protocol.h"
 #include "session/escape_string.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +27,16 @@ std::string JoinLines(const std::vector<std::string>& lines);
 class MySQL {
  public:
   // Connects and logs in with Host, User and Password (texts of at most 255
-  // characters, possibly empty). Null when the connection cannot be opened;
-  // nothing is raised then.
+  // characters, possibly empty), at Port (0: the default port) or, for the
+  // local host, at SocketPath (empty: the default path). Null when the
+  // connection cannot be opened; nothing is raised then, and Failure (when
+  // given) receives the reason in the form of the exceptions' messages, for
+  // example "MySQL:1045 Access denied for user ..." or "MySQL:2003:Can't
+  // connect to MySQL server on ...".
   static std::unique_ptr<MySQL> Create(const std::string& host, const std::string& user,
-                                       const std::string& password);
+                                       const std::string& password, std::uint32_t port = 0,
+                                       const std::string& socketPath = "",
+                                       std::string* failure = nullptr);
 
   // Tells the server to quit and closes the connection.
   virtual ~MySQL();
@@ -58,6 +65,10 @@ class MySQL {
   // character set needs ASCII values. Asked afresh for every statement, since
   // a reconnection may change it.
   LiteralRules Literals() const;
+
+  // The connection's last error as an exception's message: "MySQL:%d:%s"
+  // for the client's numbers 2000 to 2014, Format for every other number.
+  std::string ErrorMessage(const char* format) const;
 
   // The engine's connection record. The application reads AffectedRows.
   protocol::ClientConnection Connection{};

@@ -83,6 +83,20 @@ const std::vector<LineCase> kLineCases = {
     {"colour -1 is wrong", {"COLORHELP -1"}, R::WrongValue, nullptr},
     {"wrong colour leaves the colour", {"COLOREDIT 1", "COLOREDIT x"}, R::WrongValue,
      [](const AppConfig& c) { EXPECT_EQ(c.Colors.Edit, 1); }},
+    {"port", {"myport 3307 ; the second server"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Port, 3307u); }},
+    {"port in hexadecimal", {"MYPORT $CEB"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Port, 3307u); }},
+    {"port 0 is wrong", {"MYPORT 3306", "MYPORT 0"}, R::WrongValue,
+     [](const AppConfig& c) { EXPECT_EQ(c.Port, 3306u); }},
+    {"port beyond 65535 is wrong", {"MYPORT 65536"}, R::WrongValue,
+     [](const AppConfig& c) { EXPECT_EQ(c.Port, 0u); }},
+    {"port as a name is wrong", {"MYPORT mysql"}, R::WrongValue, nullptr},
+    {"port key alone is unknown", {"MYPORT"}, R::Unknown, nullptr},
+    {"socket path keeps its case and blanks inside", {"MySocket  /run/My SQL/mysqld.sock "},
+     R::Applied, [](const AppConfig& c) { EXPECT_EQ(c.SocketPath, "/run/My SQL/mysqld.sock"); }},
+    {"socket key alone is unknown", {"MYSOCKET"}, R::Unknown,
+     [](const AppConfig& c) { EXPECT_EQ(c.SocketPath, ""); }},
 };
 
 TEST(ConfigLine, EachLineHasItsEffect) {
@@ -129,6 +143,26 @@ TEST(ConfigAttribute, AcceptsExactlyZeroTo255) {
     if (c.Ok) {
       EXPECT_EQ(v, c.Value);
     }
+  }
+}
+
+TEST(ConfigPort, AcceptsExactlyOneTo65535) {
+  struct Case {
+    const char* Text;
+    bool Ok;
+    std::uint32_t Value;
+  };
+  const Case cases[] = {
+      {"1", true, 1},      {"65535", true, 65535}, {"+3306", true, 3306}, {"$FFFF", true, 65535},
+      {"0", false, 0},     {"-0", false, 0},       {"65536", false, 0},   {"-1", false, 0},
+      {"", false, 0},      {"33 06", false, 0},    {"0x0CEA", false, 0},
+      {"99999999999999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    std::uint32_t v = 77;
+    EXPECT_EQ(ParsePortValue(c.Text, v), c.Ok);
+    EXPECT_EQ(v, c.Ok ? c.Value : 77u);
   }
 }
 

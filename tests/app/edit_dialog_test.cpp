@@ -105,7 +105,8 @@ TEST_F(EditDialog, LayoutAndColoursOfAnExistingUser) {
       {39, 14, "Y", 0x5E},           {61, 11, "All YES", 0x5F},
       {61, 12, "All NO", 0x5F},      {61, 13, "Invert", 0x5F},
       {61, 14, "Default user", 0x5F},
-      {8, 17, "Enter = next field, Esc = cancel, Ctrl-Enter = save", 0x5E},
+      // The terminal was not asked whether it reports Ctrl-Enter apart.
+      {8, 17, "Enter = next field, Esc = cancel, Ctrl-S = save", 0x5E},
   };
   for (const Text& t : texts) {
     EXPECT_EQ(TextAt(shot, t.X, t.Y, static_cast<int>(platform::CharacterCount(t.S))), t.S) << t.X << "," << t.Y;
@@ -115,6 +116,21 @@ TEST_F(EditDialog, LayoutAndColoursOfAnExistingUser) {
   EXPECT_TRUE(*Users[1] == rec);
   EXPECT_EQ(ScreenCells(), before);
   EXPECT_EQ(screen::WindowDepth(), 0);
+}
+
+// The help line names the save key that arrives: Ctrl-Enter only where the
+// terminal said it reports Ctrl-Enter apart from Enter.
+TEST_F(EditDialog, HelpLineNamesASaveKeyTheTerminalDelivers) {
+  EXPECT_EQ(DialogHelpLine(), "Enter = next field, Esc = cancel, Ctrl-S = save");
+  platform::SetCtrlEnterApart(true);
+  EXPECT_EQ(DialogHelpLine(), "Enter = next field, Esc = cancel, Ctrl-Enter = save");
+  FillTable({Record("h", "u")});
+  TypeScript({{kDrawn, kEsc}});
+  EXPECT_FALSE(EditUser(1, false));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(TextAt(snapshots_[0], 8, 17, 52), "Enter = next field, Esc = cancel, Ctrl-Enter = save ");
+  platform::SetCtrlEnterApart(false);
 }
 
 TEST_F(EditDialog, EscAfterChangingSeveralFieldsRestoresTheRecord) {
@@ -153,6 +169,133 @@ TEST_F(EditDialog, EnterInAlterGoesBackToTheFirstEditableField) {
     EXPECT_EQ(CellAt(snapshots_[1], c.X, c.Y).Attr, 0x0F) << "the field is being edited";
     EXPECT_EQ(CellAt(snapshots_[1], 9, 11).Attr, 0x5E) << "Select is not";
   }
+}
+
+// Tab and Down go on to the next field, Shift-Tab and Up back to the one
+// before, round at both ends; Host and User of a new user are reached both
+// ways and keep what was typed.
+TEST_F(EditDialog, FieldsForwardsAndBackwards) {
+  FillTable({Record("h", "u")});
+  int slot = AddSlot();
+  const std::string keys =
+      kShiftTab + "y" +                      // Host back to Alter: Y
+      kUp + "y" +                            // Index: Y
+      kTab + kTab + "h1" +                   // Alter, round to Host
+      kTab + "u1" + kDown +                  // User, Pass
+      kShiftTab + kEnd + "2" +               // back to User: u12
+      kUp + kEnd + "3" +                     // back to Host: h13
+      kDown + kDown + kDown + " " +          // User, Pass, Select: Y
+      kShiftTab + kShiftTab + kUp + kEnd;    // Pass, User, Host
+  TypeScript({{kDrawn, keys}, {"h13", kEsc}});
+  EXPECT_FALSE(EditUser(slot, true));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  const auto& shot = snapshots_[1];
+  EXPECT_EQ(TextAt(shot, 13, 7, 4), "h13 ");
+  EXPECT_EQ(CellAt(shot, 13, 7).Attr, 0x0F) << "Host is being edited";
+  EXPECT_EQ(TextAt(shot, 13, 8, 4), "u12 ");
+  EXPECT_EQ(CellAt(shot, 13, 8).Attr, 0x5E);
+  EXPECT_EQ(TextAt(shot, 9, 11, 1), "Y");   // Select
+  EXPECT_EQ(TextAt(shot, 9, 12, 1), "N");   // Insert
+  EXPECT_EQ(TextAt(shot, 39, 12, 1), "N");  // References
+  EXPECT_EQ(TextAt(shot, 39, 13, 1), "Y");  // Index
+  EXPECT_EQ(TextAt(shot, 39, 14, 1), "Y");  // Alter
+  EXPECT_TRUE(*Users[slot] == Config.DefaultUser) << "Esc gave the record back";
+
+  // An existing user: the cycle is Pass and the flags; back from Pass is Alter.
+  TearDown();
+  SetUp();
+  FillTable({Record("h", "u")});
+  TypeScript({{kDrawn, kUp + "y" + kShiftTab + "y" + kDown + kDown + "pw"}, {"**", kEsc}});
+  EXPECT_FALSE(EditUser(1, false));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 2u);
+  EXPECT_EQ(TextAt(snapshots_[1], 39, 14, 1), "Y");  // Alter
+  EXPECT_EQ(TextAt(snapshots_[1], 39, 13, 1), "Y");  // Index
+  EXPECT_EQ(CellAt(snapshots_[1], 13, 9).Attr, 0x0F) << "Pass is being edited";
+}
+
+// F5 to F8 act from any field and show every privilege at once: all Y, all
+// N, inverted (the flag being edited with its value as edited), the
+// template's; a save then writes them.
+TEST_F(EditDialog, AllPrivilegeKeysThenSave) {
+  UseServer();
+  RunSql(LegacyServer(), "insert into user (Host, User, Grant_priv) values ('h1', 'pk', 'Y')");
+  LoadUsers();
+  MarkLog();
+  Config.DefaultUser.Privs[Select] = Config.DefaultUser.Privs[Delete] = true;
+  int slot = Find("h1", "pk");
+  ASSERT_GT(slot, 0);
+  UserRecord rec = *Users[slot];
+  TypeScript({{kDrawn, kF5},                                   // in Pass
+              {"[Y] Select", kF6},
+              {"[N] Grant", kEnter + "y" + kF7},               // in Select: Y, then inverted
+              {"[Y] Insert", kF8},
+              {"[N] Insert", kCtrlS}});
+  EXPECT_TRUE(EditUser(slot, false));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 5u);
+  for (int p = 0; p < PrivilegeCount; ++p) {
+    SCOPED_TRACE(PrivilegeColumns[p]);
+    const int x = p < 5 ? 9 : p < 10 ? 24 : 39;
+    const int y = 11 + p % 5;
+    EXPECT_EQ(TextAt(snapshots_[1], x, y, 1), "Y");
+    EXPECT_EQ(TextAt(snapshots_[2], x, y, 1), "N");
+    EXPECT_EQ(TextAt(snapshots_[3], x, y, 1), p == Select ? "N" : "Y");
+    EXPECT_EQ(TextAt(snapshots_[4], x, y, 1), p == Select || p == Delete ? "Y" : "N");
+  }
+  EXPECT_EQ(CellAt(snapshots_[3], 9, 11).Attr, 0x0F) << "Select is still being edited";
+  EXPECT_EQ(CellAt(snapshots_[1], 13, 9).Attr, 0x0F) << "Pass is still being edited";
+  rec.Privs = Config.DefaultUser.Privs;
+  std::vector<std::string> sent = StatementsSinceMark();
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[1], Joined(UpdateUserSql(rec, rec.Password, kMode)));
+  EXPECT_EQ(Row("pk"), "h1\tpk\t\tY\tN\tN\n");
+}
+
+// Ctrl-S and F2 save from a text field and from a Y/N field.
+TEST_F(EditDialog, CtrlSAndF2Save) {
+  for (const std::string& keys : {kCtrlS, kF2, kEnter + "y" + kCtrlS, kEnter + "y" + kF2}) {
+    SCOPED_TRACE(keys);
+    const bool inSelect = keys[0] == '\r';
+    TearDown();
+    SetUp();
+    UseServer();
+    LoadUsers();
+    MarkLog();
+    int slot = AddSlot();
+    const std::string user = "s" + std::to_string(slot);
+    TypeScript({{kDrawn, "h" + kEnter + user + kEnter + keys}});
+    EXPECT_TRUE(EditUser(slot, true));
+    JoinTypist();
+    std::vector<std::string> sent = StatementsSinceMark();
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_NE(sent[1].find("insert into user"), std::string::npos) << sent[1];
+    EXPECT_EQ(Row(user), "h\t" + user + "\t\t" + (inSelect ? "Y" : "N") + "\tN\tN\n");
+  }
+}
+
+// F1 in a text field and "?" in a Y/N field show the help over the dialog;
+// the key that closes it is consumed and editing goes on where it was. In
+// a text field "?" is typed.
+TEST_F(EditDialog, HelpFromTheDialog) {
+  FillTable({Record("h", "u")});
+  int slot = AddSlot();
+  TypeScript({{kDrawn, "a?b" + kF1},
+              {"[Help]", kEnter},
+              {"[Help]", "c" + kTab + kTab + kTab + "?", true},
+              {"[Help]", "y"},
+              {"[Help]", "y", true},
+              {"a?bc", kEsc}});
+  EXPECT_FALSE(EditUser(slot, true));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 6u);
+  EXPECT_EQ(TextAt(snapshots_[2], 13, 7, 4), "a?b ") << "the dialog is back as it was";
+  EXPECT_EQ(CellAt(snapshots_[2], 13, 7).Attr, 0x0F);
+  EXPECT_EQ(TextAt(snapshots_[5], 13, 7, 5), "a?bc ");
+  EXPECT_EQ(TextAt(snapshots_[5], 9, 11, 1), "Y") << "Select: the y after the help";
+  EXPECT_EQ(CellAt(snapshots_[5], 9, 11).Attr, 0x0F);
+  EXPECT_EQ(screen::WindowDepth(), 0);
 }
 
 TEST_F(EditDialog, DuplicateHostAndUserAreRefusedAndEditingGoesOn) {
@@ -352,6 +495,7 @@ TEST_F(EditDialog, EditFlagKeys) {
     bool Value;
     std::string Keys;
     bool Result, Leave, Save;
+    bool Back = false;
   } cases[] = {
       {"Y", false, "Y" + kEnter, true, false, false},
       {"small y", false, "y" + kEnter, true, false, false},
@@ -359,19 +503,26 @@ TEST_F(EditDialog, EditFlagKeys) {
       {"small n", true, "n" + kEnter, false, false, false},
       {"blank toggles", false, " " + kEnter, true, false, false},
       {"blank twice", false, "  " + kEnter, false, false, false},
-      {"other keys do nothing", false, "q1" + kF1 + kIns + kBackspace + kEnter, false, false, false},
+      {"other keys do nothing", false, "q1?" + kF1 + kF5 + kIns + kBackspace + kEnter, false, false, false},
       {"Esc gives back the value at entry", false, "y" + kEsc, false, true, false},
       {"Ctrl-Enter keeps the change and saves", false, "y" + kCtrlEnter, true, true, true},
+      {"Ctrl-S saves", false, "y" + kCtrlS, true, true, true},
+      {"F2 saves", false, "y" + kF2, true, true, true},
+      {"Tab: next field", false, "y" + kTab, true, false, false},
+      {"Down: next field", false, "y" + kDown, true, false, false},
+      {"Shift-Tab: field before", false, "y" + kShiftTab, true, false, false, true},
+      {"Up: field before", false, "y" + kUp, true, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TearDown();
     SetUp();
-    LeaveRequested = SaveRequested = true;
+    LeaveRequested = SaveRequested = BackRequested = true;
     TypeAll(c.Keys);
     EXPECT_EQ(EditFlag(10, 5, 0x0F, 0x5E, c.Value), c.Result);
     EXPECT_EQ(LeaveRequested, c.Leave);
     EXPECT_EQ(SaveRequested, c.Save);
+    EXPECT_EQ(BackRequested, c.Back);
     platform::Cell cell = platform::ReadCell(10, 5);
     EXPECT_EQ(cell.Ch, c.Result ? 'Y' : 'N');
     EXPECT_EQ(cell.Attr, 0x5E);

@@ -58,6 +58,17 @@ inline const std::string kAltX = "\x1bx";
 inline const std::string kAltBackspace = "\x1b\x7f";
 inline const std::string kF1 = "\x1bOP";
 inline const std::string kUp = "\x1b[A";
+inline const std::string kDown = "\x1b[B";
+inline const std::string kTab = "\t";
+inline const std::string kShiftTab = "\x1b[Z";
+inline const std::string kCtrlS = "\x13";
+inline const std::string kF2 = "\x1bOQ";
+inline const std::string kF5 = "\x1b[15~";
+inline const std::string kF6 = "\x1b[17~";
+inline const std::string kF7 = "\x1b[18~";
+inline const std::string kF8 = "\x1b[19~";
+inline const std::string kAltC = "\x1b" "c";
+inline const std::string kAltV = "\x1bv";
 // A bracketed paste of UTF-8 text (the keyboard delivers it as Shift-Ins).
 inline std::string Paste(const std::string& utf8) { return "\x1b[200~" + utf8 + "\x1b[201~"; }
 
@@ -77,6 +88,7 @@ class EditTest : public ::testing::Test {
     console.Output = [](std::string_view) {};
     platform::ResetConsoleForTesting(console);
     platform::ResetKeyboardForTesting(fds_[0], true);
+    platform::SetCtrlEnterApart(false);  // as in a terminal that was not asked
     screen::InitScreen();
     screen::CurrentAttr = 0x07;
     Config = AppConfig{};
@@ -254,10 +266,7 @@ class EditTest : public ::testing::Test {
   // each followed by one blank, without the last blank (the log drops
   // trailing blanks).
   static std::string Joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + " ";
-    if (!s.empty()) s.pop_back();
-    return s;
+    return testsupport::LoggedStatement(lines);
   }
 
   // Puts copies of Records into slots 1, 2, ... of the table.

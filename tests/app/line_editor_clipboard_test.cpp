@@ -205,11 +205,11 @@ TEST_F(ClipboardTools, AToolInheritsNoTerminalAndNoDescriptorOfOurs) {
 }
 
 TEST_F(ClipboardTools, Osc52IsBase64OfTheText) {
-  EXPECT_EQ(Osc52Sequence(""), "\x1b]52;c;\x07");
-  EXPECT_EQ(Osc52Sequence("a"), "\x1b]52;c;YQ==\x07");
-  EXPECT_EQ(Osc52Sequence("ab"), "\x1b]52;c;YWI=\x07");
-  EXPECT_EQ(Osc52Sequence("abc"), "\x1b]52;c;YWJj\x07");
-  EXPECT_EQ(Osc52Sequence("\xff\xfe\xfd\xfc"), "\x1b]52;c;//79/A==\x07");
+  EXPECT_EQ(Osc52Sequence(""), "\x1b]52;cp;\x07");
+  EXPECT_EQ(Osc52Sequence("a"), "\x1b]52;cp;YQ==\x07");
+  EXPECT_EQ(Osc52Sequence("ab"), "\x1b]52;cp;YWI=\x07");
+  EXPECT_EQ(Osc52Sequence("abc"), "\x1b]52;cp;YWJj\x07");
+  EXPECT_EQ(Osc52Sequence("\xff\xfe\xfd\xfc"), "\x1b]52;cp;//79/A==\x07");
 }
 
 }  // namespace

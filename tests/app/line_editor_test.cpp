@@ -122,7 +122,7 @@ TEST_F(LineEditor, KeyTable) {
        "x" + kAltBackspace + kEnter, "root", "root", 1},
       {"Esc returns the edited text", "root", kEnd + "x" + kEsc, "rootx", "rootx", 5},
       {"Ctrl-Enter returns the edited text", "root", kEnd + "x" + kCtrlEnter, "rootx", "rootx", 5},
-      {"keys without a meaning do nothing", "ab", kF1 + kUp + kAltX + "\x01" + kEnter, "ab", "ab",
+      {"keys without a meaning do nothing", "ab", kF1 + kF5 + kAltX + "\x01" + kEnter, "ab", "ab",
        0},
       // Unicode: any printable character is typed, kept and shown, one per
       // cell; what the screen cannot show in one cell is kept exactly.
@@ -154,6 +154,64 @@ TEST_F(LineEditor, KeyTable) {
     EXPECT_EQ(LeaveRequested, esc || ctrlEnter);
     EXPECT_EQ(SaveRequested, ctrlEnter);
   }
+}
+
+// Every key that leaves a field, and how the flags tell it; the value is
+// returned as edited in every case.
+TEST_F(LineEditor, KeysThatLeaveTheField) {
+  struct Case {
+    const char* Name;
+    std::string Key;
+    bool Leave, Save, Back;
+  } cases[] = {
+      {"Enter", kEnter, false, false, false},
+      {"Tab", kTab, false, false, false},
+      {"Down", kDown, false, false, false},
+      {"Shift-Tab", kShiftTab, false, false, true},
+      {"Shift-Tab kitty", "\x1b[9;2u", false, false, true},
+      {"Up", kUp, false, false, true},
+      {"Esc", kEsc, true, false, false},
+      {"Ctrl-Enter", kCtrlEnter, true, true, false},
+      {"Ctrl-Enter kitty", "\x1b[13;5u", true, true, false},
+      {"Ctrl-S", kCtrlS, true, true, false},
+      {"Ctrl-S kitty", "\x1b[115;5u", true, true, false},
+      {"F2", kF2, true, true, false},
+      {"F2 VT220", "\x1b[12~", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    LeaveRequested = SaveRequested = BackRequested = true;
+    EXPECT_EQ(Edit("ab", kEnd + "x" + c.Key), "abx");
+    EXPECT_EQ(LeaveRequested, c.Leave);
+    EXPECT_EQ(SaveRequested, c.Save);
+    EXPECT_EQ(BackRequested, c.Back);
+    EXPECT_EQ(Field(), Padded("abx"));
+    EXPECT_FALSE(platform::CursorVisible());
+  }
+}
+
+// Keys the field has no use for go to the dialog's handler, which may take
+// them; the field goes on as it was (cursor, mode, value). Characters,
+// "?" among them, are typed and never handed on.
+TEST_F(LineEditor, KeysWithoutUseGoToTheDialog) {
+  std::vector<std::string> handed;
+  DialogKeys dialog = [&](const screen::KeyEvent& key, bool* value) {
+    EXPECT_EQ(value, nullptr);
+    handed.push_back(key.Char != 0 ? "char " + std::to_string(key.Char) : "ext " + std::to_string(key.Ext));
+    if (key.Is(screen::keys::F1)) {
+      // Draws over the field and gives the screen back, as the help does.
+      screen::OpenCenteredWindow(20, 5, 0, 0x2F, "[x]");
+      screen::CloseWindow();
+      return true;
+    }
+    return false;
+  };
+  screen::WriteAt(1, kY, std::string(40, '.'), 0x1F);
+  TypeAll(kIns + kRight + kF1 + "?x" + kF5 + "\x01" + kEnter);
+  EXPECT_EQ(EditLine(kX, kY, kEditAttr, kNormalAttr, kWidth, false, "ab?", dialog), "a?x");
+  EXPECT_EQ(handed, (std::vector<std::string>{"ext 59", "ext 63", "char 1"}));
 }
 
 // A value longer than the field: the field keeps its 16 cells and scrolls
@@ -269,7 +327,7 @@ TEST_F(LineEditor, APlaceholderIsReplacedOrEmptiedWhole) {
     TearDown();
     SetUp();
     TypeAll(c.Keys);
-    EXPECT_EQ(EditLine(kX, kY, kEditAttr, kNormalAttr, kWidth, true, stars, true), c.Result);
+    EXPECT_EQ(EditLine(kX, kY, kEditAttr, kNormalAttr, kWidth, true, stars, {}, true), c.Result);
   }
 }
 
@@ -305,11 +363,32 @@ TEST_F(LineEditor, CtrlInsCopiesTheTrimmedFieldEverywhere) {
   Edit("  r\xc3\xa9ot  ", kCtrlIns + kEnter);
   ASSERT_EQ(emitted_.size(), 1u);
   // OSC 52 with the base64 of the UTF-8 text "réot".
-  EXPECT_EQ(emitted_[0], "\x1b]52;c;csOpb3Q=\x07");
+  EXPECT_EQ(emitted_[0], "\x1b]52;cp;csOpb3Q=\x07");
   ASSERT_EQ(toolCopies_.size(), 1u);
   EXPECT_EQ(toolCopies_[0], "r\xc3\xa9ot");
   // The process copy pastes it back when no tool answers.
   EXPECT_EQ(platform::GetClipboard(), "r\xc3\xa9ot");
+}
+
+// Alt-C copies as Ctrl-Ins does (VTE keeps Ctrl-Ins for itself); Alt-V
+// pastes the process copy, whatever the desktop's clipboard holds, as
+// typed; nothing when there is none.
+TEST_F(LineEditor, AltCCopiesAndAltVPastesTheProcessCopy) {
+  toolText_ = std::string("from the desktop");
+  EXPECT_EQ(EditMore("  one two ", kAltC + kEnter), "one two");
+  ASSERT_EQ(emitted_.size(), 1u);
+  EXPECT_EQ(emitted_[0], "\x1b]52;cp;b25lIHR3bw==\x07");
+  EXPECT_EQ(platform::ProcessCopy(), "one two");
+  EXPECT_EQ(EditMore("", kAltV + kEnter), "one two");
+  EXPECT_EQ(EditMore("12", kEnd + kAltV + kAltV + kEnter), "12one twoone two");
+  platform::NotePastedText("a\tb\nc");
+  EXPECT_EQ(Edit("xyz", kAltV + kEnter), "abc") << "the first key replaces the value; controls skipped";
+  TearDown();
+  SetUp();
+  EXPECT_EQ(Edit("root", kAltV + kEnter), "root") << "nothing to paste: the field stays";
+  TearDown();
+  SetUp();
+  EXPECT_EQ(Edit("root", kShiftIns + kEnter), "root");
 }
 
 TEST_F(LineEditor, CopyTakesTheWholeValueAlsoOutOfView) {

@@ -1,6 +1,8 @@
 // The program started as a real process (standard input and output are
-// pipes): the configuration file's failure paths with their exact texts and
-// exit codes, and the start-up paths up to the connection.
+// pipes): the command line, where the configuration file is found, its
+// failure paths with their exact texts and exit codes, and the start-up
+// paths up to the connection.
+#include "app/command_line.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -21,8 +24,22 @@ using testsupport::TempDir;
 const std::string L = "\u00bb";
 const std::string R = "\u00ab";
 
+using Env = std::map<std::string, std::optional<std::string>>;
+
+// The user's configuration folders point into an empty folder, and nothing
+// of the caller's environment may reach the connection.
+Env Hermetic(const TempDir& home, Env env = {}) {
+  env.emplace("HOME", home.Path());
+  env.emplace("XDG_CONFIG_HOME", std::nullopt);
+  for (const char* v : {"MYSQL_PWD", "MYSQL_HOST", "MYSQL_TCP_PORT", "MYSQL_UNIX_PORT"}) {
+    env.emplace(v, std::nullopt);
+  }
+  return env;
+}
+
 struct ProgramRun {
   TempDir Dir;
+  TempDir Home;
   std::string Program;
   ProgramRun() : Program(testsupport::CopyProgramTo(Dir.Path())) {}
   std::string Cfg() const { return Dir.Path() + "/dov.cfg"; }
@@ -30,13 +47,10 @@ struct ProgramRun {
     Dir.WriteFile("dov.cfg", content);
     chmod(Cfg().c_str(), mode);
   }
-  ProcessResult Start(std::map<std::string, std::optional<std::string>> env = {}) const {
-    // Nothing of the caller's environment may reach the connection.
-    for (const char* v : {"MYSQL_PWD", "MYSQL_HOST", "MYSQL_TCP_PORT", "MYSQL_UNIX_PORT"}) {
-      env.emplace(v, std::nullopt);
-    }
+  ProcessResult Start(Env env = {}, std::vector<std::string> args = {}) const {
+    args.insert(args.begin(), Program);
     // Run from another folder: the file is found beside the program.
-    return testsupport::RunProcess({Program}, env, "", "/", 60);
+    return testsupport::RunProcess(args, Hermetic(Home, env), "", "/", 60);
   }
 };
 
@@ -64,11 +78,112 @@ TEST(StartupProcess, PathsAreShownAsTheyAre) {
     std::string folder = dir.Path() + "/" + c.Name;
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     std::string program = testsupport::CopyProgramTo(folder);
-    ProcessResult r = testsupport::RunProcess({program}, {}, "", "/", 60);
+    ProcessResult r = testsupport::RunProcess({program}, Hermetic(dir), "", "/", 60);
     std::string shown = L + dir.Path() + "/" + c.Shown + "/dov.cfg" + R;
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Out, "reading " + shown + "\n" + "cannot open " + shown + "\n" + "No such file or directory\n");
   }
+}
+
+// --help and --version answer without a terminal and without a dov.cfg; a
+// wrong command line is refused with the usage line, exit code 2; nothing
+// else is written.
+TEST(CommandLineProcess, HelpVersionAndWrongArguments) {
+  ProgramRun run;  // no dov.cfg anywhere
+  const struct {
+    std::vector<std::string> Args;
+    int ExitCode;
+    std::string Out, Err;
+  } cases[] = {
+      {{"--version"}, 0, app::VersionText(), ""},
+      {{"-V"}, 0, app::VersionText(), ""},
+      {{"--bogus"}, 2, "", "dov: unknown argument " + L + "--bogus" + R + "\n" + app::UsageText()},
+      {{"-c"}, 2, "", "dov: option -c needs a file name\n" + app::UsageText()},
+      {{"extra"}, 2, "", "dov: unknown argument " + L + "extra" + R + "\n" + app::UsageText()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0]);
+    ProcessResult r = run.Start({}, c.Args);
+    EXPECT_EQ(r.ExitCode, c.ExitCode);
+    EXPECT_EQ(r.Out, c.Out);
+    EXPECT_EQ(r.Err, c.Err);
+  }
+  for (const char* help : {"--help", "-h"}) {
+    ProcessResult r = run.Start({}, {help});
+    EXPECT_EQ(r.ExitCode, 0) << help;
+    EXPECT_EQ(r.Out.rfind(app::UsageText() + "\n", 0), 0u) << r.Out;
+    EXPECT_NE(r.Out.find("Exit codes:"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Err, "");
+  }
+}
+
+// -c names the file: the "reading" line shows the path as given, the
+// messages about its lines the file's own name; a dov.cfg beside the
+// program is not read then.
+TEST(CommandLineProcess, ConfigOptionNamesTheFile) {
+  ProgramRun run;
+  run.WriteCfg("COLORHELP 300\n");  // would end the program, were it read
+  TempDir other;
+  std::string path = other.WriteFile("site.cfg", "MYHOST 127.0.0.2\nFOO\nCOLORERROR 999\n");
+  chmod(path.c_str(), 0600);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-c", path}, {"--config", path}, {"--config=" + path}}) {
+    SCOPED_TRACE(args[0]);
+    ProcessResult r = run.Start({}, args);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, "reading " + L + path + R + "\n" +
+                         "Unknown token: " + L + "FOO" + R + " in file " + L + "site.cfg" + R + " line 2\n" +
+                         "Unknown or wrong token line 3 in file " + L + "site.cfg" + R + "\n" +
+                         "COLORERROR 999\n" + "terminating\n");
+  }
+  // A relative path is taken from the current folder and shown as given.
+  ProcessResult r = testsupport::RunProcess({run.Program, "-c", "missing.cfg"}, Hermetic(run.Home), "", other.Path(), 60);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Out, "reading " + L + "missing.cfg" + R + "\n" + "cannot open " + L + "missing.cfg" + R + "\n" +
+                       "No such file or directory\n");
+}
+
+// Without -c, dov.cfg is read from the first place that has one: beside the
+// program, the user's folder ($XDG_CONFIG_HOME/dov, else ~/.config/dov), the
+// system's folder. The program here is a test build of dov whose system
+// folder lies in the build tree instead of /etc/dov.
+TEST(CommandLineProcess, ConfigurationIsFoundInTheFirstPlaceThatHasIt) {
+  const std::string systemDir = DOV_TEST_SYSTEM_CONFIG_DIR;
+  std::filesystem::remove_all(systemDir);
+  TempDir dir, xdg, home;
+  std::string program = dir.Path() + "/dov";
+  std::filesystem::copy_file(DOV_SYSTEM_FOLDER_TEST_BINARY, program);
+  chmod(program.c_str(), 0755);
+  const std::string beside = dir.Path() + "/dov.cfg";
+  const std::string inXdg = xdg.Path() + "/dov/dov.cfg";
+  const std::string inHome = home.Path() + "/.config/dov/dov.cfg";
+  const std::string inSystem = systemDir + "/dov.cfg";
+  auto put = [](const std::string& file) {
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr) << file;
+    std::fputs("MYHOST 127.0.0.2\n", f);
+    std::fclose(f);
+    chmod(file.c_str(), 0600);
+  };
+  auto reads = [&](bool withXdg) {
+    Env env = {{"HOME", home.Path()}, {"MYSQL_TCP_PORT", "1"}};
+    env["XDG_CONFIG_HOME"] = withXdg ? std::optional<std::string>(xdg.Path()) : std::nullopt;
+    ProcessResult r = testsupport::RunProcess({program}, Hermetic(home, env), "", "/", 60);
+    std::string first = r.Out.substr(0, r.Out.find('\n'));
+    return first.substr(std::string("reading " + L).size(), first.size() - std::string("reading " + L + R).size());
+  };
+  EXPECT_EQ(reads(true), beside) << "none there: the place beside the program is named";
+  put(inSystem);
+  EXPECT_EQ(reads(true), inSystem);
+  put(inHome);
+  EXPECT_EQ(reads(false), inHome);
+  EXPECT_EQ(reads(true), inSystem) << "with XDG_CONFIG_HOME set, ~/.config is not looked at";
+  put(inXdg);
+  EXPECT_EQ(reads(true), inXdg);
+  put(beside);
+  EXPECT_EQ(reads(true), beside);
+  std::filesystem::remove_all(systemDir);
 }
 
 TEST(StartupProcess, FolderInPlaceOfTheFileCannotBeOpened) {
@@ -123,8 +238,9 @@ TEST(StartupProcess, OnlyARegularFileOfAtMostOneMegabyteIsRead) {
   std::string content = std::string(1024 * 1024 - 17, '\n') + "MYHOST 127.0.0.2\n";
   ASSERT_EQ(content.size(), 1024u * 1024u);
   run.WriteCfg(content);
+  // Nothing answers there: the login fails (exit code 1) after the line.
   ProcessResult r = run.Start({{"MYSQL_TCP_PORT", "1"}});
-  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.ExitCode, 1);
   EXPECT_NE(r.Out.find("connecting to mysqld at " + L + "127.0.0.2" + R + "\n"), std::string::npos)
       << r.Out;
 }
@@ -152,13 +268,16 @@ TEST(StartupProcess, WrongColourStopsReadingAndEnds) {
   }
 }
 
+// The reason a connection to 127.0.0.2 fails: nothing listens there.
+const std::string kRefused = "MySQL:2003:Can't connect to MySQL server on 127.0.0.2 (111)\n";
+
 // An unknown line is reported and skipped (the wait for a key returns at once
 // without a terminal); reading goes on, and the program goes on to connect.
 TEST(StartupProcess, UnknownTokensAreReportedAndReadingGoesOn) {
   ProgramRun run;
   run.WriteCfg("MYUSER\n  Foo Bar ; comment\nMYUSER\tx\nMYHOST 127.0.0.2\nmyuser dov\n");
   ProcessResult r = run.Start();
-  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
                        "Unknown token: " + L + "MYUSER" + R + " in file " + L + "dov.cfg" + R +
                        " line 1\n" +
@@ -168,7 +287,7 @@ TEST(StartupProcess, UnknownTokensAreReportedAndReadingGoesOn) {
                        "Unknown token: " + L + "MYUSER\ufffdx" + R + " in file " + L + "dov.cfg" + R +
                        " line 3\n" +
                        "connecting to mysqld at " + L + "127.0.0.2" + R + "\n" +
-                       "Unable to open MySQL session.\n");
+                       "Unable to open MySQL session.\n" + kRefused);
 }
 
 TEST(StartupProcess, FileOthersCanReadIsWarnedAbout) {
@@ -184,18 +303,104 @@ TEST(StartupProcess, FileOthersCanReadIsWarnedAbout) {
                           octal + "); chmod 600 it\n";
     bool expected = (mode & 077) != 0;
     EXPECT_EQ(r.Out.find(warning) != std::string::npos, expected) << r.Out;
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.ExitCode, 1);
   }
 }
 
-TEST(StartupProcess, UnreachableHostGivesTwoLinesAndExitCodeZero) {
+TEST(StartupProcess, UnreachableHostSaysWhyAndEndsWithExitCodeOne) {
   ProgramRun run;
   run.WriteCfg("MYHOST 127.0.0.2\nMYUSER dov\n");
   ProcessResult r = run.Start({{"MYSQL_TCP_PORT", "1"}});
-  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
                        "connecting to mysqld at " + L + "127.0.0.2" + R + "\n" +
-                       "Unable to open MySQL session.\n");
+                       "Unable to open MySQL session.\n" + kRefused);
+}
+
+// MYPORT comes before MYSQL_TCP_PORT, MYSOCKET before MYSQL_UNIX_PORT.
+TEST(StartupProcess, PortAndSocketOfTheConfigurationComeFirst) {
+  const testsupport::Sandbox& server = testsupport::ModernServer();
+  struct Case {
+    const char* name;
+    std::string cfg;
+  } cases[] = {
+      {"port", "MYHOST 127.0.0.1\nMYUSER dov\nMYPORT " + std::to_string(server.Port) + "\n"},
+      {"socket", "MYHOST localhost\nMYUSER dov\nMYSOCKET " + server.Socket + "\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ProgramRun run;
+    run.WriteCfg(k.cfg);
+    ProcessResult r = run.Start({{"MYSQL_TCP_PORT", "1"}, {"MYSQL_UNIX_PORT", "/nonexistent/socket"}});
+    EXPECT_NE(r.Out.find("connecting to db " + L + "mysql" + R + "\n"), std::string::npos) << r.Out;
+  }
+}
+
+// A password login, and one the server refuses: its number and text reach
+// the operator, the password itself appears nowhere.
+TEST(StartupProcess, PasswordLoginsAndARefusalThatSaysWhy) {
+  const std::string password = "Pa55-w0rd_of-dov";
+  for (const testsupport::Sandbox* server :
+       {&testsupport::ModernServer(), &testsupport::MariaDB11Server()}) {
+    testsupport::RunSql(*server,
+                        "drop user if exists 'dov_pw'@'127.0.0.1', 'dov_pw'@'localhost';"
+                        "create user 'dov_pw'@'127.0.0.1' identified by '" + password + "';"
+                        "create user 'dov_pw'@'localhost' identified by '" + password + "';"
+                        "grant select on mysql.* to 'dov_pw'@'127.0.0.1';"
+                        "grant select on mysql.* to 'dov_pw'@'localhost'");
+    struct Way {
+      const char* name;
+      std::string cfg;
+      std::string host;  // as the server names the client
+    } ways[] = {
+        {"TCP", "MYHOST 127.0.0.1\nMYPORT " + std::to_string(server->Port) + "\n", "127.0.0.1"},
+        {"socket", "MYHOST localhost\nMYSOCKET " + server->Socket + "\n", "localhost"},
+    };
+    for (const Way& way : ways) {
+      SCOPED_TRACE(server->Flavour + " " + way.name);
+      const std::string cfg = way.cfg + "MYUSER dov_pw\n";
+      const std::string account = "'dov_pw'@'" + way.host + "'";
+
+      ProgramRun right;
+      right.WriteCfg(cfg + "MYPASSWORD " + password + "\n");
+      size_t logBefore = testsupport::GeneralLog(*server).size();
+      ProcessResult r = right.Start();
+      EXPECT_NE(r.Out.find("connecting to db " + L + "mysql" + R + "\n"), std::string::npos) << r.Out;
+      std::string log = testsupport::GeneralLog(*server).substr(logBefore);
+      EXPECT_NE(log.find("Connect\tdov_pw@" + way.host), std::string::npos) << log;
+      EXPECT_NE(log.find("Query\tselect "), std::string::npos) << log;  // the accounts
+
+      ProgramRun wrong;
+      wrong.WriteCfg(cfg + "MYPASSWORD " + password + "-not\n");
+      r = wrong.Start();
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_EQ(r.Out, "reading " + L + wrong.Cfg() + R + "\n" +
+                           "connecting to mysqld at " + L + way.host + R + "\n" +
+                           "Unable to open MySQL session.\n" +
+                           "MySQL:1045 Access denied for user " + account + " (using password: YES)\n");
+      EXPECT_EQ((r.Out + r.Err).find(password), std::string::npos);
+
+      ProgramRun none;
+      none.WriteCfg(cfg);
+      r = none.Start();
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_NE(r.Out.find("Unable to open MySQL session.\n"
+                           "MySQL:1045 Access denied for user " + account + " (using password: NO)\n"),
+                std::string::npos)
+          << r.Out;
+    }
+    testsupport::RunSql(*server, "drop user 'dov_pw'@'127.0.0.1', 'dov_pw'@'localhost'");
+  }
+}
+
+TEST(StartupProcess, AWrongPortEndsLikeAWrongColour) {
+  ProgramRun run;
+  run.WriteCfg("MYHOST 127.0.0.2\nMYPORT 70000 ; too large\n");
+  ProcessResult r = run.Start();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Out, "reading " + L + run.Cfg() + R + "\n" +
+                       "Unknown or wrong token line 2 in file " + L + "dov.cfg" + R + "\n" +
+                       "MYPORT 70000\n" + "terminating\n");
 }
 
 // An empty host is shown empty and reaches the server's local socket; the

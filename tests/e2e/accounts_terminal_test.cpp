@@ -19,7 +19,6 @@ namespace {
 using testsupport::LoginAs;
 using testsupport::Sandbox;
 
-const char* const kHelpLine = "Enter = next field, Esc = cancel, Ctrl-Enter = save";
 const std::string kCtrlEnter = "\x1b[13;5u";  // as the kitty protocol sends it
 constexpr int kNormalHi1 = 0x1E;
 constexpr int kPassX = 13, kPassY = 9;  // the Pass field on an 80 x 25 screen
@@ -185,7 +184,12 @@ TEST_P(AccountsTerminal, PasswordsAndNewAccounts) {
   EXPECT_EQ(LoginAs(Server(), "zz_new", "fresh"), "zz_new@%");
   EXPECT_NE(Sql("show grants for 'zz_new'@'%'").find("GRANT SELECT ON *.* TO `zz_new`@`%`"),
             std::string::npos);
-  EXPECT_TRUE(T().WaitFor([&](const std::string& c) { return Screen(c).Counter() == Counter(1); }, 5000, true));
+  // The bar on the new account.
+  const std::vector<std::string> all = Accounts();
+  const int slot = static_cast<int>(std::find(all.begin(), all.end(), "zz_new@%") - all.begin()) + 1;
+  EXPECT_TRUE(T().WaitFor([&](const std::string& c) { return Screen(c).Counter() == Counter(slot); },
+                          5000, true))
+      << T().Capture();
 }
 
 // Del drops the account; the account dov is logged in with is refused.
@@ -198,11 +202,15 @@ TEST_P(AccountsTerminal, DeletingAndTheOwnAccount) {
   Key("x");
   ASSERT_TRUE(Shows("[Error]", false));
   Key("Home");
-  GoTo("zz_del@h");
+  const int slot = GoTo("zz_del@h");
   Key("DC");
   ASSERT_TRUE(Shows("User: zz_del")) << T().Capture();
   Key("y");
-  EXPECT_TRUE(T().WaitFor([&](const std::string& c) { return Screen(c).Counter() == Counter(1); }, 5000, true))
+  // The bar on the account after it, which now has its slot, or on the one
+  // before it when it was the last.
+  const std::string counter = Counter(std::min(slot, static_cast<int>(Accounts().size())));
+  EXPECT_TRUE(T().WaitFor([&](const std::string& c) { return Screen(c).Counter() == counter; },
+                          5000, true))
       << T().Capture();
   EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'zz_del'"), "0\n");
 }

@@ -77,13 +77,14 @@ TEST_F(DeleteUserTerminal, ConfirmationWindowAndItsKeys) {
     t.WaitStable(150);
     EXPECT_TRUE(Confirming(t.Capture())) << key;
   }
-  Screen after = KeyThenCounter("y", "001/004");
+  // The bar goes to the user after the deleted one, now in its place.
+  Screen after = KeyThenCounter("y", "003/004");
   EXPECT_FALSE(Confirming(t.Capture()));
   EXPECT_EQ(after.Text(16, 4, 8), " user01 ");
   EXPECT_EQ(after.Text(16, 6, 8), " user04 ");
   EXPECT_EQ(after.Text(16, 8, 8), std::string(8, ' '));
-  EXPECT_EQ(after.WrongAttr(16, 65, 4, kInvers), 0);
-  EXPECT_EQ(after.WrongAttr(16, 65, 6, kNormal), 0);
+  EXPECT_EQ(after.WrongAttr(16, 65, 6, kInvers), 0);
+  EXPECT_EQ(after.WrongAttr(16, 65, 4, kNormal), 0);
   EXPECT_EQ(ServerCount("user = 'user03'"), "0\n");
   EXPECT_EQ(ServerCount("1"), "4\n");
 }
@@ -131,8 +132,9 @@ TEST(DeleteUserModern, DeletingWorks) {
     ASSERT_TRUE(t.WaitForText("User: zzvictim")) << t.Capture();
     t.WaitStable();
     t.SendKeys("y");
-    char counter[16];
-    std::snprintf(counter, sizeof counter, "001/%03d", n - 1);
+    // The last user went: the bar is on the one before it, the new last.
+    char counter[32];
+    std::snprintf(counter, sizeof counter, "%03d/%03d", n - 1, n - 1);
     EXPECT_TRUE(t.WaitFor([&](const std::string& c) { return Screen(c).Counter() == counter; },
                           5000, true))
         << t.Capture();

@@ -1,14 +1,20 @@
 // The user edit dialog in a real terminal against the legacy sandbox server:
 // its frame, labels, values and colours, the field cycle, Ctrl-Enter in both
 // encodings of the keyboard protocols, cancelling, the two checks with their
-// error boxes, and the list after adding a user. Then a statement the
-// classic table refuses, which ends the program.
+// error boxes, and the list after adding a user; moving through the
+// fields both ways, the keys that set every privilege, the help from the
+// dialog. Then a statement the classic table refuses, which ends the
+// program.
 #include "tests/e2e/main_list_fixture.h"
+
+#include "app/account_sql.h"
+#include "app/user_record.h"
 
 #include "tests/support/process.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -21,7 +27,6 @@ constexpr int kEditWinHi = 0x5E;
 constexpr int kError = 0x4F;
 constexpr int kErrorHi = 0x4E;
 
-const char* const kHelpLine = "Enter = next field, Esc = cancel, Ctrl-Enter = save";
 // Ctrl-Enter as xterm's modifyOtherKeys and as the kitty protocol send it.
 const std::string kCtrlEnterXterm = "\x1b[27;5;13~";
 const std::string kCtrlEnterKitty = "\x1b[13;5u";
@@ -196,16 +201,32 @@ TEST_F(EditDialogTerminal, FieldCycle) {
   WaitDialog(false);
 }
 
-TEST_F(EditDialogTerminal, CtrlEnterInBothEncodingsSaves) {
+// Every save key, Ctrl-Enter in the encodings of both keyboard protocols
+// among them, saves at once from the Pass field.
+TEST_F(EditDialogTerminal, EverySaveKeySaves) {
   FillAccounts(NumberedAccounts(3));
   TmuxSession& t = StartDov("001/003");
-  for (const std::string& ctrlEnter : {kCtrlEnterXterm, kCtrlEnterKitty}) {
-    SCOPED_TRACE(ctrlEnter.substr(1));
+  const struct {
+    const char* Name;
+    std::string Key;    // a tmux key name, or
+    std::string Bytes;  // bytes as the terminal sends them
+  } keys[] = {
+      {"Ctrl-Enter modifyOtherKeys", "", kCtrlEnterXterm},
+      {"Ctrl-Enter kitty", "", kCtrlEnterKitty},
+      {"Ctrl-S", "C-s", ""},
+      {"F2", "F2", ""},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.Name);
     t.WaitStable();
     t.SendKeys("Enter");
     WaitDialog(true);
     MarkLog();
-    t.SendBytes(ctrlEnter);
+    if (k.Key.empty()) {
+      t.SendBytes(k.Bytes);
+    } else {
+      t.SendKeys(k.Key);
+    }
     WaitDialog(false);
     ASSERT_TRUE(WaitForLog("order by user,host")) << LogSinceMark();
     std::string log = LogSinceMark();
@@ -219,6 +240,127 @@ TEST_F(EditDialogTerminal, CtrlEnterInBothEncodingsSaves) {
     EXPECT_NE(log.find("flush tables user"), std::string::npos);
     EXPECT_NE(log.find("flush privileges"), std::string::npos);
   }
+}
+
+// Tab and Down go on, Shift-Tab and Up go back, round at both ends; the
+// Host and User fields of a new user are reached both ways.
+TEST_F(EditDialogTerminal, TabShiftTabUpAndDownMoveThroughTheFields) {
+  FillAccounts(NumberedAccounts(2));
+  TmuxSession& t = StartDov("001/002");
+  t.SendKeys("IC");
+  WaitDialog(true);
+  // Where each key leads: the value position being edited.
+  const struct {
+    const char* Key;
+    int X, Y;
+  } steps[] = {
+      {"BTab", 33, 8},  // Host back to Alter
+      {"Up", 33, 7},    // Index
+      {"Tab", 33, 8},   // Alter
+      {"Down", 7, 1},   // round to Host
+      {"Tab", 7, 2},    // User
+      {"Down", 7, 3},   // Pass
+      {"Up", 7, 2},     // User
+      {"BTab", 7, 1},   // Host
+      {"Enter", 7, 2},  // User: Enter goes on, too
+  };
+  int x = 7, y = 1;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.Key) + " to " + std::to_string(step.X) + "," + std::to_string(step.Y));
+    Keys({step.Key});
+    WaitScreen(
+        [&](const std::string& c) {
+          Screen cs(c);
+          return Editing(cs, step.X, step.Y) && ((x == step.X && y == step.Y) || !Editing(cs, x, y));
+        },
+        "the field is not edited");
+    x = step.X;
+    y = step.Y;
+  }
+  // What was typed in Host and User stays when they are left either way.
+  Type("u9");
+  Keys({"BTab"});
+  Type("h9");
+  Keys({"Tab"});
+  Screen s = WaitScreen([](const std::string& c) { return Screen(c).Text(DX(7), DY(2), 3) == "u9 "; },
+                        "the user name was lost");
+  EXPECT_EQ(s.Text(DX(7), DY(1), 3), "h9 ");
+  EXPECT_TRUE(Editing(s, 7, 2));
+  t.SendKeys("Escape");
+  WaitDialog(false);
+}
+
+// F5 to F8 set every privilege and show it at once, from a text field and
+// from a Y/N field; a save then writes what they set.
+TEST_F(EditDialogTerminal, PrivilegeKeysThenSave) {
+  FillAccounts(NumberedAccounts(2));
+  DovTerminalOptions o;
+  o.ExtraConfig = "USERPRIV insert, grant";
+  StartDov("001/002", o);
+  TmuxSession& t = Dov().Term();
+  t.SendKeys("Enter");
+  WaitDialog(true);
+  // Every value position of the fourteen flags, in Privilege order.
+  auto flags = [](const Screen& cs) {
+    std::string v;
+    for (int p = 0; p < 14; ++p) v += cs.Text(DX(p < 5 ? 3 : p < 10 ? 18 : 33), DY(5 + p % 5), 1);
+    return v;
+  };
+  auto expectFlags = [&](const char* key, const std::string& want) {
+    SCOPED_TRACE(key);
+    Keys({key});
+    WaitScreen([&](const std::string& c) { return flags(Screen(c)) == want; },
+               std::string("the flags are not ") + want);
+  };
+  expectFlags("F5", "YYYYYYYYYYYYYY");  // in Pass
+  EXPECT_TRUE(Editing(Screen(t.Capture(true)), 7, 3)) << "Pass is still edited";
+  expectFlags("F6", "NNNNNNNNNNNNNN");
+  Keys({"Enter", "y"});                  // Select: Y
+  expectFlags("F7", "NYYYYYYYYYYYYY");  // inverted, Select too
+  EXPECT_TRUE(Editing(Screen(t.Capture(true)), 3, 5)) << "Select is still edited";
+  expectFlags("F8", "NYNNNNNNNNYNNN");  // USERPRIV: insert, grant
+  MarkLog();
+  t.SendKeys("C-s");
+  WaitDialog(false);
+  ASSERT_TRUE(WaitForLog("order by user,host")) << LogSinceMark();
+  app::UserRecord saved;
+  saved.Host = "localhost";
+  saved.User = "user01";
+  saved.Privs[app::Insert] = saved.Privs[app::Grant] = true;
+  EXPECT_NE(LogSinceMark().find(testsupport::LoggedStatement(
+                                    app::UpdateUserSql(saved, "", clsMySQL::EscapeMode::Backslash))),
+            std::string::npos)
+      << LogSinceMark();
+  EXPECT_EQ(testsupport::RunSql(Server(), "select Select_priv, Insert_priv, Grant_priv, Alter_priv "
+                                          "from user where user = 'user01'"),
+            "N\tY\tY\tN\n");
+}
+
+// F1 in a text field and "?" in a Y/N field show the help over the dialog;
+// in a text field "?" is typed. The key that closes the help is consumed.
+TEST_F(EditDialogTerminal, HelpFromTheDialog) {
+  FillAccounts(NumberedAccounts(2));
+  TmuxSession& t = StartDov("001/002");
+  t.SendKeys("IC");
+  WaitDialog(true);
+  Type("db?1");
+  Keys({"F1"});
+  ASSERT_TRUE(t.WaitForText("[Help]")) << t.Capture();
+  Keys({"Enter"});
+  Screen s = WaitScreen([](const std::string& c) { return c.find("[Help]") == std::string::npos; },
+                        "the help stayed");
+  EXPECT_TRUE(DialogOpen(t.Capture())) << "Enter closed the help only";
+  EXPECT_EQ(s.Text(DX(7), DY(1), 5), "db?1 ");
+  EXPECT_TRUE(Editing(s, 7, 1));
+  Keys({"Tab", "Tab", "Tab", "?"});
+  ASSERT_TRUE(t.WaitForText("[Help]")) << t.Capture();
+  Keys({"y"});
+  s = WaitScreen([](const std::string& c) { return c.find("[Help]") == std::string::npos; },
+                 "the help stayed");
+  EXPECT_EQ(s.Text(DX(3), DY(5), 1), "N") << "the y closed the help and set nothing";
+  EXPECT_TRUE(Editing(s, 3, 5));
+  t.SendKeys("Escape");
+  WaitDialog(false);
 }
 
 TEST_F(EditDialogTerminal, EscRestoresEveryFieldAndSendsNothing) {
@@ -308,10 +450,10 @@ TEST_F(EditDialogTerminal, ChecksBeforeSavingShowTheirErrorBoxes) {
   EXPECT_EQ(LogSinceMark().find("Query"), std::string::npos) << LogSinceMark();
 }
 
-// Ins and a save: the first page is drawn again, the bar on row 1, the
-// counter with the new number of users; the new user stands at its sorted
-// place with its password stored through password().
-TEST_F(EditDialogTerminal, AddingAUserRedrawsTheFirstPage) {
+// Ins and a save: the bar stands on the new user at its sorted place, the
+// page as it was, the counter with the new number of users; the password
+// is stored through password().
+TEST_F(EditDialogTerminal, AddingAUserPutsTheBarOnIt) {
   FillAccounts(NumberedAccounts(5));
   StartDov("001/005");
   KeyThenCounter("Down", "002/005");
@@ -325,11 +467,12 @@ TEST_F(EditDialogTerminal, AddingAUserRedrawsTheFirstPage) {
   Type("pw");
   Keys({"Enter", "y"});
   Dov().Term().WaitStable();
-  Screen s = KeyThenCounter("C-j", "001/006");  // Ctrl-J is Ctrl-Enter too
+  Screen s = KeyThenCounter("C-j", "003/006");  // Ctrl-J is Ctrl-Enter too
   EXPECT_FALSE(DialogOpen(Dov().Term().Capture()));
   for (int row = 1; row <= 18; ++row) {
-    EXPECT_EQ(s.WrongAttr(16, 65, 3 + row, row == 1 ? kInvers : kNormal), 0) << row;
+    EXPECT_EQ(s.WrongAttr(16, 65, 3 + row, row == 3 ? kInvers : kNormal), 0) << row;
   }
+  EXPECT_EQ(s.Text(16, 4, 30), " user01           localhost   ");
   EXPECT_EQ(s.Text(16, 6, 30), " user025          zhost       ");
   EXPECT_EQ(s.Text(16, 7, 30), " user03           localhost   ");
   std::string row = testsupport::RunSql(
@@ -339,8 +482,8 @@ TEST_F(EditDialogTerminal, AddingAUserRedrawsTheFirstPage) {
 
 // On the classic table a statement the server refuses still ends the
 // program (here an INSERT whose password hash the shortened Password column
-// cannot take): the exception's class and message below the screen, exit
-// code 1, and the terminal as it was.
+// cannot take): the exception's class and message below the progress lines
+// on the terminal's own screen, exit code 1, and the terminal as it was.
 TEST_F(EditDialogTerminal, ARefusedInsertEndsTheProgramOnTheClassicTable) {
   FillAccounts(NumberedAccounts(2));
   testsupport::RunSql(Server(), "alter table user modify Password char(10) character set latin1 "
@@ -352,18 +495,13 @@ TEST_F(EditDialogTerminal, ARefusedInsertEndsTheProgramOnTheClassicTable) {
                           "collate latin1_bin not null default ''");
     }
   } restore;
-  testsupport::TempDir dir;
-  testsupport::CopyProgramTo(dir.Path());
-  std::string cfg = dir.WriteFile("dov.cfg", "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n");
-  chmod(cfg.c_str(), 0600);
-  testsupport::TmuxOptions o;
-  o.WorkDir = dir.Path();
-  o.Env["MYSQL_UNIX_PORT"] = Server().Socket;
-  std::string d = dir.Path();
-  TmuxSession t("stty -g > " + d + "/before; ./dov; echo \"status=$?\"; stty -g > " + d +
-                    "/after; cmp -s " + d + "/before " + d + "/after && echo stty-same; sleep 30",
-                o);
-  ASSERT_TRUE(t.WaitForText("Press F1 for help", 15000)) << t.Capture();
+  DovTerminalOptions o;
+  o.RecordOutput = true;
+  o.Shell = "echo 'the shell line before dov'; stty -g > before; \"$DOV\"; echo \"status=$?\"; "
+            "stty -g > after; cmp -s before after && echo stty-same; sleep 30";
+  DovTerminal dov(Server(), o);
+  TmuxSession& t = dov.Term();
+  const std::string cfg = dov.Folder() + "/dov.cfg";
   t.WaitStable();
   t.SendKeys("IC");
   ASSERT_TRUE(t.WaitForText(kHelpLine)) << t.Capture();
@@ -381,21 +519,25 @@ TEST_F(EditDialogTerminal, ARefusedInsertEndsTheProgramOnTheClassicTable) {
   t.SendBytes(kCtrlEnterKitty);
   ASSERT_TRUE(t.WaitForText("status=1", 10000)) << t.Capture();
   ASSERT_TRUE(t.WaitForText("stty-same")) << t.Capture();
+  // The shell's screen as it was, the report (one or two rows) below the
+  // progress lines, and the shell's next lines after it.
   std::vector<std::string> rows = t.CaptureLines();
-  auto report = std::find_if(rows.begin(), rows.end(), [](const std::string& r) {
-    return r.rfind("EMySQL: MySQL:1406 ", 0) == 0;
-  });
-  ASSERT_NE(report, rows.end()) << t.Capture();
-  EXPECT_NE(report->find("Data too long for column 'Password'"), std::string::npos) << *report;
-  // Below the screen, and the shell's next line after it.
-  auto status = std::find(report, rows.end(), "status=1");
-  EXPECT_NE(status, rows.end());
-  EXPECT_LE(status - report, 2);
-  // The dialog stays visible above the report.
-  EXPECT_NE(std::find_if(rows.begin(), report,
-                         [](const std::string& r) { return r.find(kHelpLine) != std::string::npos; }),
-            report);
+  auto status = std::find(rows.begin(), rows.end(), "status=1");
+  ASSERT_NE(status, rows.end());
+  ASSERT_GE(status - rows.begin(), 5);
+  std::string report;
+  for (auto r = rows.begin() + 4; r != status; ++r) report += *r;
+  EXPECT_EQ(report.rfind("EMySQL: MySQL:1406 ", 0), 0u) << t.Capture();
+  EXPECT_NE(report.find("Data too long for column 'Password'"), std::string::npos) << report;
+  std::vector<std::string> want = {"the shell line before dov", "reading \u00bb" + cfg + "\u00ab",
+                                   "connecting to mysqld at \u00bblocalhost\u00ab",
+                                   "connecting to db \u00bbmysql\u00ab"};
+  want.insert(want.end(), rows.begin() + 4, status);
+  want.push_back("status=1");
+  want.push_back("stty-same");
+  EXPECT_EQ(OwnScreenProblem(t, want), "") << t.Capture();
   EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(testsupport::MetaEscapeProblem(testsupport::ReadFile(dov.Folder() + "/output"), 1), "");
   EXPECT_EQ(testsupport::RunSql(Server(), "select count(*) from mysql.user where user = 'someone'"),
             "0\n");
 }

@@ -30,12 +30,7 @@ const std::string kHostile =
 const std::string kShown =
     "\uFFFD]0;pwned\uFFFD\uFFFD]52;c;cHduZWQ=\uFFFD\uFFFD[2J\uFFFD31m\uFFFD32mend";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 
 // Greets as server Version (with character set Charset), takes any login and
 // the selection of the database, then plays Rest.

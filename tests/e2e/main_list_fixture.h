@@ -32,6 +32,10 @@ inline constexpr int kHelp = 0x2F;
 inline constexpr int kHelpHi = 0x2E;
 inline constexpr int kShadow = 0x07;
 
+// The edit dialog's help line as dov shows it in tmux, which does not say
+// that it reports Ctrl-Enter apart from Enter: Ctrl-S is the save key named.
+inline const std::string kHelpLine = "Enter = next field, Esc = cancel, Ctrl-S = save";
+
 // The glyphs of code page 437 codes, as the terminal shows them (UTF-8).
 inline std::string Glyphs(std::string_view cp437) { return platform::Cp437Text(cp437); }
 
@@ -150,6 +154,29 @@ inline std::string WindowProblem(const Screen& s, int x1, int y1, int x2, int y2
 inline std::string WithoutTitleRow(const std::string& capture) {
   std::size_t end = capture.find('\n');
   return end == std::string::npos ? std::string() : capture.substr(end + 1);
+}
+
+// After dov ended: the terminal shows its own screen again (the alternate
+// screen left, the program's picture gone): Rows from the top, in the
+// terminal's own colours, and blank rows below them. Empty when so, else
+// what is wrong.
+inline std::string OwnScreenProblem(const TmuxSession& t, const std::vector<std::string>& rows) {
+  std::string problems;
+  if (t.Format("#{alternate_on}") != "0") problems += "still on the alternate screen; ";
+  std::vector<std::string> plain = t.CaptureLines();
+  std::vector<std::vector<CapturedCell>> cells = testsupport::ParseColouredScreen(t.Capture(true));
+  for (std::size_t y = 0; y < plain.size(); ++y) {
+    std::string want = y < rows.size() ? rows[y] : "";
+    if (plain[y] != want) problems += "row " + std::to_string(y + 1) + " is [" + plain[y] + "]; ";
+    if (y >= cells.size()) continue;
+    for (const CapturedCell& c : cells[y]) {
+      if (c.Fg != -1 || c.Bg != -1) {
+        problems += "row " + std::to_string(y + 1) + " has colours; ";
+        break;
+      }
+    }
+  }
+  return problems;
 }
 
 // Tests that fill the legacy server's table `user` with their own accounts.

@@ -1,11 +1,13 @@
 // The main screen in a real terminal against the legacy sandbox server: its
-// layout and colours, moving and scrolling through the list, the row format,
-// an empty and a full table, colours from dov.cfg, and quitting.
+// layout and colours, moving and scrolling through the list by row and by
+// page, the row format, an empty and a full table, colours from dov.cfg,
+// the bar after a save, the help, and quitting.
 #include "tests/e2e/main_list_fixture.h"
 
 #include "platform/process.h"
 #include "tests/support/process.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -33,6 +35,13 @@ std::string Row(const std::string& user, const std::string& host) {
   text += host;
   if (text.size() < 50) text.resize(50, ' ');
   return text.substr(0, 50);
+}
+
+// The row of the user named Prefix and N with Digits digits, at localhost.
+std::string NumberedRow(const char* prefix, int digits, int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%0*d", prefix, digits, n);
+  return Row(name, "localhost");
 }
 
 // The bar spans interior row N; every other interior row is in Normal.
@@ -112,11 +121,7 @@ TEST_F(MainListTest, LayoutAtItsPositionsAndColours) {
 TEST_F(MainListTest, MovingAndScrollingThroughTwentyFiveUsers) {
   FillAccounts(NumberedAccounts(25));
   StartDov("001/025");
-  auto user = [](int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "user%02d", n);
-    return Row(name, "localhost");
-  };
+  auto user = [](int n) { return NumberedRow("user", 2, n); };
 
   // Up and Home on the first user do nothing.
   KeyChangesNothing("Up");
@@ -247,80 +252,154 @@ TEST_F(MainListTest, ColoursFromTheConfigurationAndAnInvertedBar) {
   ExpectBarOn(s, 1, bar, normal);
 }
 
-// A save reloads the table; when another client added users meanwhile, the
-// rows on screen no longer stand for their slots, so the list starts again
-// at the top instead of leaving the bar on a slot that now holds someone
-// else.
-TEST_F(MainListTest, ASaveThatFindsMoreUsersStartsAgainAtTheTop) {
+// A save loads the table again; when another client added users
+// meanwhile, the saved user stands in another slot: the bar goes with it,
+// found by host and user name, never left on the slot it was on.
+TEST_F(MainListTest, ASaveThatFindsMoreUsersKeepsTheBarOnTheSavedUser) {
   FillAccounts(NumberedAccounts(5));
   TmuxSession& t = StartDov("001/005");
   KeyThenCounter("Down", "002/005");
   KeyThenCounter("Down", "003/005");
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitForText("Ctrl-Enter = save")) << t.Capture();
+  ASSERT_TRUE(t.WaitForText(kHelpLine)) << t.Capture();
   testsupport::RunSql(Server(), "INSERT INTO user (Host, User) VALUES ('localhost', 'aaa'), "
                                 "('localhost', 'aab'); FLUSH TABLES user;");
   t.SendBytes("\x1b[13;5u");  // Ctrl-Enter, as the kitty keyboard protocol sends it
-  ASSERT_TRUE(t.WaitFor([](const std::string& c) { return Screen(c).Counter() == "001/007"; },
+  ASSERT_TRUE(t.WaitFor([](const std::string& c) { return Screen(c).Counter() == "005/007"; },
                         5000, true))
       << t.Capture();
   Screen s(t.WaitStable());
   EXPECT_EQ(ListRow(s, 1), Row("aaa", "localhost"));
   EXPECT_EQ(ListRow(s, 3), Row("user01", "localhost"));
+  EXPECT_EQ(ListRow(s, 5), Row("user03", "localhost"));
   EXPECT_EQ(ListRow(s, 7), Row("user05", "localhost"));
+  ExpectBarOn(s, 5);
+  // Del now acts on user03, the user under the bar.
+  t.SendKeys("DC");
+  ASSERT_TRUE(t.WaitForText("User: user03")) << t.Capture();
+  t.SendKeys("n");
+}
+
+// End, PgDn and PgUp with 25 users on a page of 18: the page moves by a
+// page and stops at either end; the bar keeps its row where it can.
+TEST_F(MainListTest, EndPgDnPgUpWithTwentyFiveUsers) {
+  FillAccounts(NumberedAccounts(25));
+  StartDov("001/025");
+  auto user = [](int n) { return NumberedRow("user", 2, n); };
+  auto expectPage = [&](const Screen& s, int first, int bar) {
+    for (int n = 1; n <= 18; ++n) EXPECT_EQ(ListRow(s, n), user(first + n - 1)) << "row " << n;
+    ExpectBarOn(s, bar);
+  };
+  KeyChangesNothing("PPage");
+  Screen s = KeyThenCounter("End", "025/025");
+  expectPage(s, 8, 18);
+  KeyChangesNothing("End");
+  KeyChangesNothing("NPage");
+  s = KeyThenCounter("PPage", "007/025");
+  expectPage(s, 1, 7);
+  s = KeyThenCounter("PPage", "001/025");
+  expectPage(s, 1, 1);
+  s = KeyThenCounter("Down", "002/025");
+  s = KeyThenCounter("NPage", "020/025");  // the page ends at the last user
+  expectPage(s, 8, 13);
+  s = KeyThenCounter("NPage", "025/025");
+  expectPage(s, 8, 18);
+  s = KeyThenCounter("Home", "001/025");
+  expectPage(s, 1, 1);
+}
+
+TEST_F(MainListTest, EndPgDnPgUpWithNineHundredNinetyNineUsers) {
+  testsupport::RunSql(Server(),
+                      "DELETE FROM user; INSERT INTO user (Host, User) "
+                      "SELECT 'localhost', CONCAT('u', LPAD(seq, 4, '0')) FROM seq_1_to_999;");
+  StartDov("001/999");
+  auto user = [](int n) { return NumberedRow("u", 4, n); };
+  Screen s = KeyThenCounter("NPage", "019/999");
+  EXPECT_EQ(ListRow(s, 1), user(19));
+  ExpectBarOn(s, 1);
+  s = KeyThenCounter("Down", "020/999");
+  s = KeyThenCounter("NPage", "038/999");
+  EXPECT_EQ(ListRow(s, 1), user(37));
+  EXPECT_EQ(ListRow(s, 18), user(54));
+  ExpectBarOn(s, 2);
+  s = KeyThenCounter("End", "999/999");
+  EXPECT_EQ(ListRow(s, 1), user(982));
+  EXPECT_EQ(ListRow(s, 18), user(999));
+  ExpectBarOn(s, 18);
+  s = KeyThenCounter("PPage", "981/999");
+  EXPECT_EQ(ListRow(s, 1), user(964));
+  ExpectBarOn(s, 18);
+  s = KeyThenCounter("Up", "980/999");
+  s = KeyThenCounter("PPage", "962/999");
+  EXPECT_EQ(ListRow(s, 1), user(946));
+  ExpectBarOn(s, 17);
+  s = KeyThenCounter("Home", "001/999");
+  EXPECT_EQ(ListRow(s, 1), user(1));
   ExpectBarOn(s, 1);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+// "?" shows the help as F1 does.
+TEST_F(MainListTest, QuestionMarkShowsTheHelp) {
+  FillAccounts(NumberedAccounts(3));
+  TmuxSession& t = StartDov("001/003");
+  std::string before = WithoutTitleRow(t.WaitStable());
+  t.SendKeys("?");
+  ASSERT_TRUE(t.WaitForText("[Help]")) << t.Capture();
+  t.SendKeys("Escape");
+  ASSERT_TRUE(t.WaitFor([&](const std::string& c) { return WithoutTitleRow(c) == before; }, 5000,
+                        true))
+      << t.Capture();
 }
 
-// Alt-X: the clock stops, the screen is cleared to light grey on black with
-// the cursor visible in the top left corner (where the shell's next output
-// lands), the exit code is 0 and the terminal's settings are as before.
-TEST_F(MainListTest, AltXClearsTheScreenAndGivesTheTerminalBack) {
+using testsupport::ReadFile;
+
+// Alt-X and SIGTERM: the clock stops, the terminal's own screen comes back
+// as it was (the shell's line before dov and the progress lines, in the
+// terminal's colours, the shell's next line right below them), the cursor
+// is visible, the exit code is 0 (128 + 15 after SIGTERM) and the
+// terminal's settings are as before.
+TEST_F(MainListTest, QuittingGivesTheShellsScreenBack) {
   FillAccounts(NumberedAccounts(3));
-  testsupport::TempDir dir;
-  testsupport::CopyProgramTo(dir.Path());
-  std::string cfg = dir.WriteFile("dov.cfg", "MYHOST localhost\nMYUSER dov\nMYPASSWORD\n");
-  chmod(cfg.c_str(), 0600);
-  testsupport::TmuxOptions o;
-  o.WorkDir = dir.Path();
-  o.Env["MYSQL_UNIX_PORT"] = Server().Socket;
-  TmuxSession t("stty -a > stty.before; ./dov; echo \"exit=$?\"; stty -a > stty.after; sleep 30", o);
-  ASSERT_TRUE(t.WaitFor([](const std::string& c) { return Screen(c).Counter() == "001/003"; },
-                        10000, true))
-      << t.Capture();
-  // Let the clock draw at least once more, so that it runs when Alt-X comes.
-  ASSERT_TRUE(t.WaitFor(
-      [](const std::string& c) { return Screen(c).Text(75, 1, 5) != std::string(5, ' '); }, 5000,
-      true))
-      << t.Capture();
-  t.SendKeys("M-x");
-  ASSERT_TRUE(t.WaitForText("exit=0", 10000)) << t.Capture();
-  ASSERT_TRUE(t.WaitFor(
-      [&](const std::string&) { return !ReadFile(dir.Path() + "/stty.after").empty(); }));
-  // More than a clock second later: a clock still running would have drawn.
-  platform::SleepMs(1200);
-  Screen s(t.Capture(true));
-  EXPECT_EQ(s.Text(1, 1, 80), "exit=0" + std::string(74, ' '));
-  for (int y = 2; y <= 25; ++y) EXPECT_EQ(s.Text(1, y, 80), std::string(80, ' ')) << "row " << y;
-  for (int y = 1; y <= 25; ++y) {
-    for (int x = 1; x <= 80; ++x) {
-      const CapturedCell& c = s.At(x, y);
-      // Light grey on black, or the terminal's own colours.
-      if ((c.Fg != 37 && c.Fg != -1) || (c.Bg != 40 && c.Bg != -1)) {
-        ADD_FAILURE() << "cell " << x << "," << y << " has colours " << c.Fg << "/" << c.Bg;
-        y = 26;
-        break;
-      }
+  const struct {
+    const char* Name;
+    bool Signal;  // SIGTERM, else Alt-X
+    std::vector<std::string> Shell;  // what the shell writes after dov
+  } cases[] = {{"Alt-X", false, {"exit=0"}}, {"SIGTERM", true, {"Terminated", "exit=143"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DovTerminalOptions o;
+    o.RecordOutput = true;
+    o.Shell = "echo 'the shell line before dov'; stty -a > stty.before; "
+              "sh -c 'echo $$ > dov.pid; exec \"$DOV\"'; echo \"exit=$?\"; stty -a > stty.after; sleep 30";
+    TmuxSession& t = StartDov("001/003", o);
+    const std::string folder = Dov().Folder();
+    const std::string cfg = folder + "/dov.cfg";
+    EXPECT_EQ(t.Format("#{alternate_on}"), "1");
+    // Let the clock draw at least once more, so that it runs when dov ends.
+    ASSERT_TRUE(t.WaitFor(
+        [](const std::string& s) { return Screen(s).Text(75, 1, 5) != std::string(5, ' '); }, 5000,
+        true))
+        << t.Capture();
+    if (c.Signal) {
+      ASSERT_EQ(kill(std::stoi(ReadFile(folder + "/dov.pid")), SIGTERM), 0);
+    } else {
+      t.SendKeys("M-x");
     }
+    ASSERT_TRUE(t.WaitForText(c.Shell.back(), 10000)) << t.Capture();
+    ASSERT_TRUE(t.WaitFor(
+        [&](const std::string&) { return !ReadFile(folder + "/stty.after").empty(); }));
+    // More than a clock second later: a clock still running would have drawn.
+    platform::SleepMs(1200);
+    std::vector<std::string> rows = {"the shell line before dov", "reading \u00bb" + cfg + "\u00ab",
+                                     "connecting to mysqld at \u00bblocalhost\u00ab",
+                                     "connecting to db \u00bbmysql\u00ab"};
+    rows.insert(rows.end(), c.Shell.begin(), c.Shell.end());
+    EXPECT_EQ(OwnScreenProblem(t, rows), "") << t.Capture();
+    EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
+    EXPECT_EQ(ReadFile(folder + "/stty.after"), ReadFile(folder + "/stty.before"));
+    // xterm's "meta sends escape" saved, switched on and restored.
+    EXPECT_EQ(testsupport::MetaEscapeProblem(ReadFile(folder + "/output"), 1), "");
   }
-  EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
-  EXPECT_EQ(ReadFile(dir.Path() + "/stty.after"), ReadFile(dir.Path() + "/stty.before"));
 }
 
 }  // namespace

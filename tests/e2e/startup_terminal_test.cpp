@@ -19,12 +19,7 @@ using testsupport::DovTerminal;
 using testsupport::DovTerminalOptions;
 using testsupport::TmuxSession;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 
 // Runs dov from Folder in tmux, then records the terminal's settings with
 // stty into Folder/stty.after once dov has ended.

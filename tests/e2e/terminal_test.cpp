@@ -110,6 +110,22 @@ TEST(TerminalKeys, EveryKeyArrivesWithItsBytes) {
       {"Alt-X", {"M-x"}, "", "key 0 45"},
       {"Alt-X kitty", {}, "\x1b[120;3u", "key 0 45"},
       {"Alt-X modifyOtherKeys", {}, "\x1b[27;3;120~", "key 0 45"},
+      // Saving, moving through the dialog, the privilege keys, help, copy
+      // and paste, paging through the list.
+      {"Ctrl-S", {"C-s"}, "", "key 19 0"},
+      {"F2", {"F2"}, "", "key 0 60"},
+      {"Tab", {"Tab"}, "", "key 9 0"},
+      {"Shift-Tab", {"BTab"}, "", "key 0 15 shift"},
+      {"F5", {"F5"}, "", "key 0 63"},
+      {"F6", {"F6"}, "", "key 0 64"},
+      {"F7", {"F7"}, "", "key 0 65"},
+      {"F8", {"F8"}, "", "key 0 66"},
+      {"question mark", {"?"}, "", "key 63 0"},
+      {"Alt-C", {"M-c"}, "", "key 0 46"},
+      {"Alt-V", {"M-v"}, "", "key 0 47"},
+      {"PgUp", {"PPage"}, "", "key 0 73"},
+      {"PgDn", {"NPage"}, "", "key 0 81"},
+      {"o slash stays a character", {}, "\xc3\xb8", "key 248 0"},
   };
   TmuxSession tmux(Probe() + " keys");
   ASSERT_TRUE(tmux.WaitForText("keys: 0"));
@@ -252,19 +268,24 @@ TEST(TerminalLines, LineOutputScrollsInColoursAndEndsOnAFreshLine) {
 
 // ---- The way out ----
 
-// Runs the probe inside a shell that records the terminal's settings before
-// and after it, prints its exit status, then echoes what is typed (cat -v),
-// so that leftover keyboard modes show.
+// Runs the probe inside a shell that writes a line first, records the
+// terminal's settings before and after the probe, prints its exit status,
+// then echoes what is typed (cat -v), so that leftover keyboard modes show.
+// Everything the shell and the probe write to the terminal is recorded.
 struct WayOut {
   TempDir Dir;
   std::unique_ptr<TmuxSession> Tmux;
+  static constexpr const char* kShellLine = "the shell's line before";
 
   explicit WayOut(const std::string& how) {
     std::string d = Dir.Path();
-    std::string script = "stty -g > " + d + "/before; PROBE_PID_FILE=" + d + "/pid " + Probe() + " exit " + how +
+    std::string script = "echo \"" + std::string(kShellLine) + "\"; stty -g > " + d + "/before; PROBE_PID_FILE=" + d +
+                         "/pid " + Probe() + " exit " + how +
                          "; echo \"status=$?\"; stty -g > " + d + "/after; cmp -s " + d + "/before " + d +
                          "/after && echo stty-same; cat -v";
-    Tmux = std::make_unique<TmuxSession>(script);
+    testsupport::TmuxOptions o;
+    o.OutputLog = d + "/output";
+    Tmux = std::make_unique<TmuxSession>(script, o);
   }
   int Pid() const {
     std::ifstream f(Dir.Path() + "/pid");
@@ -277,11 +298,16 @@ struct WayOut {
     ASSERT_EQ(Tmux->Format("#{cursor_flag}"), "1");  // the insert cursor is shown
     Tmux->WaitStable();
   }
-  // After the program ended: the terminal as it was.
+  // After the program ended: the terminal as it was, its own screen back
+  // (the program's picture gone with the alternate screen).
   void ExpectSane(const std::string& status) {
     ASSERT_TRUE(Tmux->WaitForText("status=" + status, 10000)) << Tmux->Capture();
     ASSERT_TRUE(Tmux->WaitForText("stty-same")) << Tmux->Capture();
+    // "Meta sends escape" was saved, switched on and restored.
+    EXPECT_EQ(testsupport::MetaEscapeProblem(testsupport::ReadFile(Dir.Path() + "/output"), 1), "");
     EXPECT_EQ(Tmux->Format("#{cursor_flag}"), "1");
+    EXPECT_EQ(Tmux->Format("#{alternate_on}"), "0");
+    EXPECT_EQ(Tmux->Capture().find("Press F1 for help"), std::string::npos) << Tmux->Capture();
     // Colours back to the terminal's own for what comes next.
     std::vector<std::string> plain = Tmux->CaptureLines();
     std::vector<std::vector<CapturedCell>> cells = ParseColouredScreen(Tmux->Capture(true));
@@ -305,26 +331,28 @@ struct WayOut {
   }
 };
 
-TEST(TerminalWayOut, AltXClearsTheScreenAndRestores) {
+TEST(TerminalWayOut, AltXGivesTheShellsScreenBack) {
   WayOut w("altx");
   w.WaitDrawn();
+  EXPECT_EQ(w.Tmux->Format("#{alternate_on}"), "1");
   w.Tmux->SendKeys("M-x");
   w.ExpectSane("0");
-  EXPECT_EQ(w.Tmux->CaptureLines()[0], "status=0");  // the cleared screen: from the top
+  std::vector<std::string> rows = w.Tmux->CaptureLines();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], WayOut::kShellLine);
+  EXPECT_EQ(rows[1], "status=0");  // right below: no clearing, no blank lines
 }
 
-TEST(TerminalWayOut, ExceptionReportStaysReadableBelowTheScreen) {
+TEST(TerminalWayOut, ExceptionReportLandsBelowTheShellsLines) {
   WayOut w("throw");
   w.WaitDrawn();
   w.Tmux->SendKeys("x");
   w.ExpectSane("1");
   std::vector<std::string> rows = w.Tmux->CaptureLines();
-  auto report = std::find_if(rows.begin(), rows.end(),
-                             [](const std::string& r) { return r.find("MySQL:1142:INSERT command denied") != std::string::npos; });
-  ASSERT_NE(report, rows.end());
-  EXPECT_EQ(report->rfind("St13runtime_error: ", 0), 0u) << *report;  // at the start of its own line
-  EXPECT_NE(std::find_if(rows.begin(), report, [](const std::string& r) { return r.find("Press F1 for help") != std::string::npos; }),
-            report) << "the screen stays visible above the report";
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], WayOut::kShellLine);
+  EXPECT_EQ(rows[1], "St13runtime_error: MySQL:1142:INSERT command denied");
+  EXPECT_EQ(rows[2], "status=1");
 }
 
 struct SignalCase {
@@ -354,6 +382,7 @@ TEST(TerminalWayOut, EverySignalRestoresTheTerminal) {
       w.Tmux->SendKeys(c.Key);
     }
     w.ExpectSane(c.Status);
+    EXPECT_EQ(w.Tmux->CaptureLines()[0], WayOut::kShellLine);
   }
 }
 
@@ -382,18 +411,27 @@ TEST(TerminalWayOut, CtrlZStopsWithTheTerminalRestoredAndFgRepaints) {
   // terminal (recording its settings and the status), then fg continues it.
   TempDir dir;
   std::string d = dir.Path();
+  testsupport::TmuxOptions o;
+  o.OutputLog = d + "/output";
   TmuxSession tmux("set -m; stty -g > " + d + "/before; " + Probe() + " exit altx; echo $? > " + d +
-                   "/stopped; stty -g > " + d + "/during; fg; echo \"status=$?\"; sleep 30");
+                   "/stopped; stty -g > " + d + "/during; sleep 1; fg; echo \"status=$?\"; sleep 30",
+                   o);
   ASSERT_TRUE(tmux.WaitForText("Press F1 for help"));
   std::string drawn = tmux.WaitStable();
   tmux.SendKeys("C-z");
   ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return !ReadLine(d + "/during").empty(); }));
+  // While stopped, the shell has its own screen.
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
   EXPECT_EQ(ReadLine(d + "/stopped"), "148");  // stopped by SIGTSTP
   EXPECT_EQ(ReadLine(d + "/during"), ReadLine(d + "/before"));
-  // Continued by fg: everything painted again, and keys work (raw mode).
+  // Continued by fg: the alternate screen again, everything painted again,
+  // and keys work (raw mode).
   ASSERT_TRUE(tmux.WaitFor([&](const std::string& s) { return s == drawn; }, 5000, true)) << tmux.Capture();
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
   tmux.SendKeys("M-x");
   ASSERT_TRUE(tmux.WaitForText("status=0")) << tmux.Capture();
+  // Restored for the stop, taken again by fg, restored at the end.
+  EXPECT_EQ(testsupport::MetaEscapeProblem(testsupport::ReadFile(d + "/output"), 2), "");
 }
 
 TEST(TerminalWayOut, CtrlZWithoutJobControlGoesOn) {

@@ -15,7 +15,6 @@
 namespace mainlist {
 namespace {
 
-const char* const kHelpLine = "Enter = next field, Esc = cancel, Ctrl-Enter = save";
 const std::string kCtrlEnter = "\x1b[13;5u";  // as the kitty protocol sends it
 const std::string kMoreLeft = "\u25C4";
 const std::string kMoreRight = "\u25BA";
@@ -202,7 +201,7 @@ TEST_F(TextTerminal, TextsBeyondAsciiAreStoredAsTyped) {
       {"j\u00fcrgen", "p\u00e4ssw\u00f6rd", "6AFC7267656E"},
       {"u40", "forty-characters-of-password-0123456789!", "753430"},
   };
-  std::string counter = "002";
+  int count = 2;
   for (const auto& a : added) {
     SCOPED_TRACE(a.User);
     ASSERT_EQ(platform::CharacterCount(a.Password), a.User == "u40" ? 40u : 8u);
@@ -213,9 +212,10 @@ TEST_F(TextTerminal, TextsBeyondAsciiAreStoredAsTyped) {
     Key("Enter");
     Type(a.Password);
     Bytes(kCtrlEnter);
-    counter = "00" + std::to_string(std::stoi(counter) + 1);
-    const std::string shown = "001/" + counter;
-    ASSERT_TRUE(T().WaitFor([&](const std::string& c) { return Screen(c).Counter() == shown; }, 5000, true))
+    // The bar goes to the new user wherever it stands.
+    const std::string total = "/00" + std::to_string(++count);
+    ASSERT_TRUE(T().WaitFor([&](const std::string& c) { return Screen(c).Counter().substr(3) == total; },
+                            5000, true))
         << T().Capture();
     EXPECT_EQ(testsupport::RunSql(Server(), "select Password = password('" + a.Password +
                                                 "') from user where host = 'h3' and hex(User) = '" +

@@ -21,11 +21,12 @@ class ConsoleTest : public ::testing::Test {
   void SetUp() override { Reset(true); }
   void TearDown() override { ResetConsoleForTesting(TestConsole{}); }
 
-  void Reset(bool terminal, int width = 80, int height = 25) {
+  void Reset(bool terminal, int width = 80, int height = 25, bool linuxConsole = false) {
     TestConsole setup;
     setup.Width = width;
     setup.Height = height;
     setup.Terminal = terminal;
+    setup.LinuxConsole = linuxConsole;
     setup.Output = [this](std::string_view bytes) {
       std::lock_guard<std::mutex> lock(mutex_);
       written_.append(bytes);
@@ -52,7 +53,9 @@ class ConsoleTest : public ::testing::Test {
   int lastWrites_ = 0;
 };
 
-const std::string kFullScreenStart = "\x1b[0m\x1b[25H" + std::string(25, '\n');
+// The switch to the alternate screen, with the colours reset first (they
+// are saved with the cursor).
+const std::string kFullScreenStart = "\x1b[0m\x1b[?1049h";
 
 TEST_F(ConsoleTest, LineOutputScrollsAsConsoleLines) {
   WriteText("reading \xc2\xbb/etc/dov.cfg\xc2\xab\r\n", 0x07);
@@ -102,9 +105,10 @@ TEST_F(ConsoleTest, FullScreenStartsWithTheFirstDrawingAndShowsAtTheNextWait) {
   EXPECT_FALSE(KeyAvailable());  // waiting for keys shows the screen
   std::string out = Take();
   EXPECT_EQ(Writes(), 1);  // in one write
-  ASSERT_EQ(out.rfind(kFullScreenStart, 0), 0u) << "the old contents go to the scrollback first";
+  ASSERT_EQ(out.rfind(kFullScreenStart, 0), 0u) << "the switch to the alternate screen comes first";
   testsupport::MiniTerminal t(80, 25);
-  t.Feed(out.substr(kFullScreenStart.size()));
+  t.Feed(out);
+  EXPECT_TRUE(t.AlternateScreen());
   EXPECT_EQ(t.Row(1).substr(0, 10), "connecting");  // the line output is part of the screen
   EXPECT_EQ(t.Row(25).substr(0, 6), "status");
   EXPECT_EQ(t.At(1, 25).Bg, 44);
@@ -159,42 +163,84 @@ TEST_F(ConsoleTest, BeepComesAfterTheDrawingBeforeIt) {
   EXPECT_EQ(out.find("cd"), std::string::npos);
 }
 
-TEST_F(ConsoleTest, RestoreLandsBelowWhatTheScreenShows) {
+// The way out of the full screen gives the terminal its own screen back:
+// the lines before the program (here a shell's) and the line output come
+// back as they were, the cursor on the line below them, in the terminal's
+// colours, so that a report written afterwards lands there. A line output
+// that ended inside a line is ended first.
+TEST_F(ConsoleTest, RestoreLeavesTheAlternateScreenAndTheLinesComeBack) {
+  for (bool lineOpen : {false, true}) {
+    SCOPED_TRACE(lineOpen ? "line open" : "line ended");
+    Reset(true);
+    testsupport::MiniTerminal t(80, 25);
+    t.Feed("$ dov\r\n");  // the shell's line, then ours
+    WriteText("reading \xc2\xbb" "dov.cfg\xc2\xab\r\n", 0x07);
+    WriteText(lineOpen ? "connecting" : "connecting\r\n", 0x0C);
+    t.Feed(Take());
+    SetTextWindow(1, 1, 80, 25);
+    ClearWindow(0x1F);
+    WriteCells(1, 25, "Press F1 for help", 0x1E);
+    SetCursor(true, CursorShape{-80, -90});
+    FlushConsole();
+    t.Feed(Take());
+    ASSERT_TRUE(t.AlternateScreen());
+    RestoreConsole();
+    std::string out = Take();
+    EXPECT_NE(out.find("\x1b[?1049l\x1b[0m\x1b[?25h\x1b[0 q"), std::string::npos) << out;
+    t.Feed(out);
+    EXPECT_FALSE(t.AlternateScreen());
+    EXPECT_EQ(t.Row(1).substr(0, 5), "$ dov");
+    EXPECT_EQ(t.Row(2).substr(0, 19), "reading \xc2\xbb" "dov.cfg\xc2\xab");
+    EXPECT_EQ(t.Row(3).substr(0, 10), "connecting");
+    EXPECT_EQ(t.Row(4), std::string(80, ' '));
+    EXPECT_EQ(t.CursorX(), 1);
+    EXPECT_EQ(t.CursorY(), 4);
+    EXPECT_TRUE(t.CursorVisible());
+    EXPECT_EQ(t.CursorStyle(), 0);
+    t.Feed("report\n");
+    EXPECT_EQ(t.At(1, 4).Fg, -1) << "in the terminal's own colours";
+    EXPECT_EQ(t.At(1, 4).Bg, -1);
+    RestoreConsole();
+    WriteCells(1, 1, "after", 0x1F);
+    FlushConsole();
+    Beep();
+    EXPECT_EQ(Take(), "") << "nothing after the restore";
+  }
+}
+
+// The Linux console has no alternate screen: the full screen is drawn over
+// what the console showed, scrolled into the scrollback first, and stays
+// visible after the program; the cursor lands on the row below the last row
+// that shows anything (a blank row with a background colour counts).
+TEST_F(ConsoleTest, WithoutAnAlternateScreenRestoreLandsBelowWhatTheScreenShows) {
   struct Case {
     const char* Name;
     int LastRow;           // the last row with something on it (0: none)
+    std::uint8_t Attr;     // of that row's text
+    std::string Text;
     std::string Landing;   // where the terminal cursor goes
   } cases[] = {
-      {"cleared screen", 0, "\x1b[1H"},
-      {"text down to row 7", 7, "\x1b[8H"},
-      {"full screen", 25, "\x1b[25H\r\n"},
+      {"cleared screen", 0, 0x07, "", "\x1b[1H"},
+      {"text down to row 7", 7, 0x07, "text", "\x1b[8H"},
+      {"a blue bar with no text on row 20", 20, 0x10, std::string(80, ' '), "\x1b[21H"},
+      {"full screen", 25, 0x07, "text", "\x1b[25H\r\n"},
   };
   for (const Case& c : cases) {
-    Reset(true);
+    Reset(true, 80, 25, true);
     SetTextWindow(1, 1, 80, 25);
     ClearWindow(0x07);
-    if (c.LastRow > 0) WriteCells(3, c.LastRow, "text", 0x07);
+    if (c.LastRow > 0) WriteCells(1, c.LastRow, c.Text, c.Attr);
+    FlushConsole();
+    EXPECT_EQ(Take().rfind("\x1b[0m\x1b[25H" + std::string(25, '\n'), 0), 0u)
+        << c.Name << ": the old contents go to the scrollback first";
     SetCursor(true, CursorShape{-80, -90});
     RestoreConsole();
     std::string out = Take();
     ASSERT_GE(out.size(), c.Landing.size()) << c.Name;
     EXPECT_EQ(out.substr(out.size() - c.Landing.size()), c.Landing) << c.Name;
-    EXPECT_NE(out.find("\x1b[0m\x1b[?25h\x1b[0 q"), std::string::npos) << c.Name;  // colours, cursor, style
-    RestoreConsole();
-    WriteCells(1, 1, "after", 0x1F);
-    FlushConsole();
-    Beep();
-    EXPECT_EQ(Take(), "") << c.Name << ": nothing after the restore";
+    EXPECT_NE(out.find("\x1b[0m\x1b[?25h"), std::string::npos) << c.Name;  // colours, cursor
+    EXPECT_EQ(out.find("1049"), std::string::npos) << c.Name;
   }
-}
-
-TEST_F(ConsoleTest, BlankRowsWithABackgroundColourCountAsShown) {
-  SetTextWindow(1, 1, 80, 25);
-  ClearWindow(0x07);
-  WriteCells(1, 20, std::string(80, ' '), 0x10);  // a blue bar with no text
-  RestoreConsole();
-  std::string out = Take();
-  EXPECT_EQ(out.substr(out.size() - 5), "\x1b[21H");
 }
 
 TEST_F(ConsoleTest, RestoreInLineOutputEndsAnOpenLine) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/console_testing.h"
@@ -63,6 +64,19 @@ TEST_F(KeyboardTest, KeysComeOneByOneAsCharactersOrExtendedCodes) {
   EXPECT_EQ(GetKey().Char, U'\u00FC');
   EXPECT_EQ(GetKey().Char, U'\u03B1');
   EXPECT_FALSE(KeyAvailable());
+}
+
+// Keys typed while the terminal was asked about its keyboard come first,
+// then what is read; an Esc among them waits for its timeout as ever.
+TEST_F(KeyboardTest, KeysTypedDuringTheStartQueryComeFirst) {
+  AttachKeyboard(fds_[0], "a\x1b[Ab\x1b");
+  Type("\x1b[B");
+  std::vector<std::string> got;
+  for (int i = 0; i < 5; ++i) {
+    KeyEvent k = GetKey();
+    got.push_back(k.Char != 0 ? std::to_string(k.Char) : "ext " + std::to_string(k.Ext));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"97", "ext 72", "98", "27", "ext 80"}));
 }
 
 TEST_F(KeyboardTest, ShiftComesFromTheKeysOwnReport) {

@@ -1,11 +1,12 @@
 #include "tests/platform/mini_terminal.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace testsupport {
 
 MiniTerminal::MiniTerminal(int width, int height)
-    : width_(width), height_(height), cells_(static_cast<std::size_t>(width * height)) {}
+    : width_(width), height_(height), cells_(static_cast<std::size_t>(width * height)), bottom_(height) {}
 
 std::string MiniTerminal::Row(int y) const {
   std::string s;
@@ -14,15 +15,49 @@ std::string MiniTerminal::Row(int y) const {
 }
 
 void MiniTerminal::LineFeed() {
-  if (y_ < height_) {
-    ++y_;
+  if (y_ != bottom_) {
+    if (y_ < height_) ++y_;
     return;
   }
   ++scrolls_;
-  cells_.erase(cells_.begin(), cells_.begin() + width_);
+  auto first = cells_.begin() + (top_ - 1) * width_;
+  auto end = cells_.begin() + bottom_ * width_;
+  std::rotate(first, first + width_, end);
   Cell blank;
   blank.Bg = bg_;
-  cells_.insert(cells_.end(), static_cast<std::size_t>(width_), blank);
+  std::fill(end - width_, end, blank);
+}
+
+void MiniTerminal::ShiftRows(int from, int count, bool insert) {
+  if (from < top_ || from > bottom_) return;  // outside the region: nothing
+  if (count > bottom_ - from + 1) count = bottom_ - from + 1;
+  auto first = cells_.begin() + (from - 1) * width_;
+  auto end = cells_.begin() + bottom_ * width_;
+  Cell empty;
+  empty.Glyph.clear();
+  if (insert) {
+    std::rotate(first, end - count * width_, end);
+    std::fill(first, first + count * width_, empty);
+  } else {
+    std::rotate(first, first + count * width_, end);
+    std::fill(end - count * width_, end, empty);
+  }
+  x_ = 1;
+  pendingWrap_ = false;
+}
+
+void MiniTerminal::SwitchScreen(bool alternate) {
+  if (alternate == alternate_) return;
+  alternate_ = alternate;
+  auto live = std::tie(cells_, x_, y_, fg_, bg_, reverse_);
+  if (alternate) {
+    // As xterm's 1049: save the cursor (with the pen), switch, clear.
+    saved_ = live;
+    std::fill(cells_.begin(), cells_.end(), Cell{});
+  } else {
+    live = saved_;
+  }
+  pendingWrap_ = false;
 }
 
 void MiniTerminal::Put(const std::string& glyph) {
@@ -69,6 +104,7 @@ void MiniTerminal::Csi(const std::string& params, char final) {
   if (marker != 0) {
     modes_.push_back(std::string(1, marker) + p + final);
     if (marker == '?' && p == "25") visible_ = final == 'h';
+    if (marker == '?' && p == "1049") SwitchScreen(final == 'h');
     return;
   }
   if (space && final == 'q') {
@@ -87,6 +123,20 @@ void MiniTerminal::Csi(const std::string& params, char final) {
       x_ += arg(0, 1);
       if (x_ > width_) x_ = width_;
       pendingWrap_ = false;
+      return;
+    case 'r': {
+      int top = arg(0, 1), bottom = arg(1, height_);
+      if (top < 1 || bottom > height_ || top >= bottom) throw std::runtime_error("bad scroll region " + params);
+      top_ = top;
+      bottom_ = bottom;
+      x_ = 1;
+      y_ = 1;
+      pendingWrap_ = false;
+      return;
+    }
+    case 'L':
+    case 'M':
+      ShiftRows(y_, arg(0, 1), final == 'L');
       return;
     case 'm':
       if (n.empty()) n.push_back(0);

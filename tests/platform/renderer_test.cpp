@@ -40,6 +40,13 @@ void ExpectShows(const MiniTerminal& t, const CellBuffer& b, const CursorView& c
     EXPECT_EQ(t.CursorY(), cursor.Y) << when;
   }
   EXPECT_EQ(t.Scrolls(), 0) << when;
+  EXPECT_TRUE(t.WholeScrollRegion()) << when;
+}
+
+int Count(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
 }
 
 TEST(Renderer, RandomChangesAlwaysReachTheTerminal) {
@@ -83,6 +90,134 @@ TEST(Renderer, RandomChangesAlwaysReachTheTerminal) {
     ExpectShows(term, screen, cursor, "round " + std::to_string(round));
     if (HasFatalFailure()) return;
   }
+}
+
+// Bands of rows that move up or down by one, with changes around them, in
+// random frames: the renderer moves what it finds worth moving, and the
+// terminal always ends up showing the screen (rows that come in are left
+// empty by the emulator, so nothing counts on what a terminal puts there).
+TEST(Renderer, MovedBandsReachTheTerminalExactly) {
+  std::mt19937 rng(1049);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto randomCell = [&]() {
+    const char32_t glyphs[] = {U'a', U'b', U'\u2591', U'\u2551', U' ', U'\u00e9', U'\u65E5'};
+    return Cell{glyphs[pick(0, 6)], static_cast<std::uint8_t>(pick(0, 2) == 0 ? pick(0, 255) : 0x1F)};
+  };
+  const int w = 24, h = 10;
+  CellBuffer screen(w, h);
+  for (int y = 1; y <= h; ++y) {
+    for (int x = 1; x <= w; ++x) screen.At(x, y) = randomCell();
+  }
+  Renderer renderer(w, h, false);
+  MiniTerminal term(w, h);
+  int moved = 0;
+  for (int round = 0; round < 400; ++round) {
+    if (pick(0, 2) != 0) {
+      // A band from Top to Bottom moves by one; the row that comes in is new.
+      int top = pick(1, h - 1), bottom = pick(top + 1, h);
+      bool up = pick(0, 1) == 1;
+      if (up) {
+        for (int y = top; y < bottom; ++y) {
+          for (int x = 1; x <= w; ++x) screen.At(x, y) = screen.At(x, y + 1);
+        }
+      } else {
+        for (int y = bottom; y > top; --y) {
+          for (int x = 1; x <= w; ++x) screen.At(x, y) = screen.At(x, y - 1);
+        }
+      }
+      int in = up ? bottom : top;
+      for (int x = 1; x <= w; ++x) screen.At(x, in) = pick(0, 1) ? randomCell() : Cell{U' ', 0x1F};
+    }
+    for (int i = pick(0, 3); i > 0; --i) screen.At(pick(1, w), pick(1, h)) = randomCell();
+    CursorView cursor{pick(1, w), pick(1, h), pick(0, 1) == 1, CursorStyle::Default};
+    std::string out;
+    renderer.Render(screen, cursor, out);
+    moved += Count(out, "\x1b[M") + Count(out, "\x1b[L");
+    term.Feed(out);
+    ExpectShows(term, screen, cursor, "round " + std::to_string(round));
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(moved, 100) << "the moves were found";
+}
+
+// The main list's interior scrolled by one row, as the list does it (a line
+// deleted at the top of its text window, the new row written, the bar moved
+// to it): the rows of the band move with the frame, the shade and the
+// shadow beside them, and only the new row and the bar's colours are sent.
+TEST(Renderer, AScrolledListSendsTheMoveAndTheNewRowOnly) {
+  ConsoleModel m(80, 25);
+  const std::uint8_t normal = 0x1F, bar = 0x4E;
+  for (int y = 2; y <= 24; ++y) {
+    std::string shade;
+    for (int x = 1; x <= 80; ++x) shade += "\u2591";
+    m.WriteCells(1, y, shade, normal);
+  }
+  // The frame of the list window (15,3)-(66,22) and its shadow.
+  for (int y = 4; y <= 21; ++y) {
+    m.WriteCells(15, y, "\u2551", normal);
+    m.WriteCells(66, y, "\u2551", normal);
+  }
+  for (int y = 4; y <= 23; ++y) m.WriteCells(67, y, "\u2591", 0x07);
+  for (int x = 16; x <= 67; ++x) m.WriteCells(x, 23, "\u2591", 0x07);
+  auto rowText = [](int i) {
+    std::string s = " user" + std::to_string(i);
+    s += std::string(18 - s.size(), ' ') + "host" + std::to_string(i) + ".example.org";
+    return s + std::string(50 - s.size(), ' ');
+  };
+  ASSERT_TRUE(m.SetTextWindow(Rect{16, 4, 65, 21}));
+  for (int i = 1; i <= 18; ++i) m.WriteCells(16, 3 + i, rowText(i), normal);
+  auto paintBar = [&](int y, std::uint8_t attr) {
+    for (int x = 16; x <= 65; ++x) m.WriteCells(x, y, m.ReadChars(x, y, 1), attr);
+  };
+  paintBar(21, bar);
+  Renderer renderer(80, 25, false);
+  MiniTerminal term(80, 25);
+  CursorView hidden{1, 1, false, CursorStyle::Default};
+  std::string out;
+  renderer.Render(m.Screen(), hidden, out);
+  term.Feed(out);
+
+  for (int next = 19; next <= 23; ++next) {
+    SCOPED_TRACE(next);
+    paintBar(21, normal);
+    m.DeleteLine(normal);  // the cursor stands on the interior's first row
+    m.WriteCells(16, 21, rowText(next), normal);
+    paintBar(21, bar);
+    out.clear();
+    renderer.Render(m.Screen(), hidden, out);
+    // The band starts at the interior's first row; it may end above the
+    // bar's row when that row costs less to change where it is.
+    EXPECT_EQ(out.rfind("\x1b[4;2", 0), 0u) << out;
+    EXPECT_NE(out.find("r\x1b[4H\x1b[M\x1b[r"), std::string::npos) << out;
+    EXPECT_LE(out.size(), 250u) << out;
+    term.Feed(out);
+    ExpectShows(term, m.Screen(), hidden, "after the scroll");
+  }
+  // And back up: the band moves down.
+  paintBar(21, normal);
+  ASSERT_TRUE(m.MoveCursor(1, 1));
+  m.InsertLine(normal);
+  m.WriteCells(16, 4, rowText(5), normal);
+  paintBar(4, bar);
+  out.clear();
+  renderer.Render(m.Screen(), hidden, out);
+  EXPECT_NE(out.find("\x1b[L"), std::string::npos) << out;
+  term.Feed(out);
+  ExpectShows(term, m.Screen(), hidden, "after the scroll down");
+}
+
+TEST(Renderer, AScreenOfAnotherSizeIsSentWhole) {
+  CellBuffer small(20, 5, Cell{U'x', 0x1F});
+  Renderer renderer(20, 5, false);
+  CursorView hidden{1, 1, false, CursorStyle::Default};
+  std::string out;
+  renderer.Render(small, hidden, out);
+  CellBuffer large(30, 8, Cell{U'y', 0x2F});
+  out.clear();
+  renderer.Render(large, hidden, out);
+  MiniTerminal term(30, 8);
+  term.Feed(out);
+  ExpectShows(term, large, hidden, "after the size changed");
 }
 
 // Whatever a cell holds, the terminal gets one glyph of one cell for it;

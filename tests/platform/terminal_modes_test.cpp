@@ -1,7 +1,10 @@
 // The terminal's modes on a real pseudo-terminal: raw input while the
 // program runs, the keyboard reports switched on and off, and the modes
-// back exactly as they were after either way out.
+// back exactly as they were after either way out; the answers to the
+// start-up queries read in raw mode, bounded in time.
 #include "platform/terminal.h"
+
+#include "platform/terminal_query.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace platform::terminal {
 namespace {
@@ -82,24 +89,26 @@ class TerminalModesTest : public ::testing::Test {
 
 TEST_F(TerminalModesTest, EnterSwitchesToRawInputAndLeaveGivesItBack) {
   std::string on = Enter(ForThePty());
-  EXPECT_EQ(on, "\x1b[?2004h\x1b[>4;1m\x1b[>1u");
+  EXPECT_EQ(on, "\x1b[?2004h\x1b[>4;1m\x1b[>1u\x1b[?1036s\x1b[?1036h");
   ExpectRaw("after Enter");
   EXPECT_FALSE(Left());
-  std::string bytes = "last frame" + LeaveBytes(false);
+  std::string bytes = "last frame" + LeaveBytes(false, false);
   Leave(bytes);
   EXPECT_TRUE(Left());
-  EXPECT_EQ(Output(), "last frame\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h");
+  EXPECT_EQ(Output(), "last frame\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h");
   ExpectAsBefore("after Leave");
   Leave("again");  // only once
   EXPECT_EQ(Output(), "");
 }
 
+// Without an alternate screen (the Linux console), the full screen stays
+// and the cursor goes below it.
 TEST_F(TerminalModesTest, SignalPathRestoresAndPutsTheCursorBelowTheScreen) {
   Enter(ForThePty());
   NoteFullScreen(true);
   NoteCursorStyled(true);
   LeaveFromSignal(false);
-  EXPECT_EQ(Output(), "\x18\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h\x1b[0 q\x1b[25H\r\n");
+  EXPECT_EQ(Output(), "\x18\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h\x1b[0 q\x1b[25H\r\n");
   ExpectAsBefore("after the signal");
   LeaveFromSignal(false);
   Leave("x");
@@ -108,19 +117,52 @@ TEST_F(TerminalModesTest, SignalPathRestoresAndPutsTheCursorBelowTheScreen) {
   ExpectAsBefore("after a second way out");
 }
 
+// With the alternate screen: a signal leaves it (the cursor goes to the last
+// row first, for a terminal that ignores the switch); Ctrl-Z leaves it and fg
+// comes back to it; the normal way out leaves it too.
+TEST_F(TerminalModesTest, AlternateScreenIsLeftOnEveryWayOut) {
+  platform::terminal::Setup s = ForThePty();
+  s.AltScreen = true;
+  const std::string off = "\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l";
+  const std::string reset = "\x1b[0m\x1b[?25h";
+  EXPECT_EQ(FullScreenBytes(true, 25), "\x1b[0m\x1b[?1049h");
+
+  Enter(s);
+  NoteFullScreen(true);
+  LeaveFromSignal(false);
+  EXPECT_EQ(Output(), "\x18" + off + "\x1b[25H\x1b[?1049l" + reset);
+  ExpectAsBefore("after the signal");
+
+  Enter(s);
+  NoteFullScreen(true);
+  LeaveFromSignal(true);  // Ctrl-Z
+  EXPECT_EQ(Output(), "\x18" + off + "\x1b[25H\x1b[?1049l" + reset);
+  ReenterFromSignal();  // fg
+  EXPECT_EQ(Output(), "\x1b[?2004h\x1b[>4;1m\x1b[>1u\x1b[?1036s\x1b[?1036h\x1b[0m\x1b[?1049h");
+  EXPECT_TRUE(TakeRepaintRequest());
+  Leave(LeaveBytes(false, true));
+  EXPECT_EQ(Output(), off + "\x1b[25H\x1b[?1049l" + reset);
+  ExpectAsBefore("at the end");
+
+  // Before the full screen: no switch back.
+  Enter(s);
+  LeaveFromSignal(false);
+  EXPECT_EQ(Output(), "\x18" + off + reset);
+}
+
 TEST_F(TerminalModesTest, SuspendAndContinue) {
   Enter(ForThePty());
   NoteLineOpen(true);
   LeaveFromSignal(true);  // Ctrl-Z
-  EXPECT_EQ(Output(), "\x18\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h\r\n");
+  EXPECT_EQ(Output(), "\x18\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h\r\n");
   ExpectAsBefore("while stopped");
   EXPECT_FALSE(TakeRepaintRequest());
   ReenterFromSignal();  // fg
   ExpectRaw("after continuing");
-  EXPECT_EQ(Output(), "\x1b[?2004h\x1b[>4;1m\x1b[>1u");
+  EXPECT_EQ(Output(), "\x1b[?2004h\x1b[>4;1m\x1b[>1u\x1b[?1036s\x1b[?1036h");
   EXPECT_TRUE(TakeRepaintRequest());
   EXPECT_FALSE(TakeRepaintRequest());
-  Leave(LeaveBytes(false));
+  Leave(LeaveBytes(false, false));
   ExpectAsBefore("at the end");
 }
 
@@ -129,9 +171,53 @@ TEST_F(TerminalModesTest, NoExtendedKeysOnTheLinuxConsole) {
   s.ExtendedKeys = false;
   s.LinuxConsole = true;
   EXPECT_EQ(Enter(s), "\x1b[?2004h");
-  Leave(LeaveBytes(true));
+  Leave(LeaveBytes(true, false));
   EXPECT_EQ(Output(), "\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?0c");
   ExpectAsBefore("after Leave");
+}
+
+// The other side of the pseudo-terminal plays the terminal, answering the
+// start-up queries in pieces 20 ms apart (or not at all).
+TEST_F(TerminalModesTest, KeyboardAnswersAreReadWithinTheBound) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Writes;
+    int WaitMs;
+    bool Attributes, Apart;
+    std::string Typed;  // left for the keys
+  } cases[] = {
+      {"kitty in two pieces, a key between", {"\x1b[?1uq\x1b[?6", "2c\r"}, 10000, true, true, "q\r"},
+      {"xterm", {"\x1b[>4;1m", "\x1b[?64;1c"}, 10000, true, true, ""},
+      {"tmux", {"\x1b[?1;2c"}, 10000, true, false, ""},
+      {"silent but for a key and a cut answer", {"x\x1b[?1"}, 200, false, false, "x\x1b[?1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Enter(ForThePty());
+    std::thread terminal([&] {
+      for (const std::string& w : c.Writes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(write(master_, w.data(), w.size()), static_cast<ssize_t>(w.size()));
+      }
+    });
+    auto start = std::chrono::steady_clock::now();
+    std::string typed;
+    KeyboardAnswers a = ReadKeyboardAnswers(slave_, c.WaitMs, typed);
+    auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                      .count();
+    terminal.join();
+    EXPECT_EQ(a.Attributes, c.Attributes);
+    EXPECT_EQ(a.CtrlEnterApart(), c.Apart);
+    EXPECT_EQ(typed, c.Typed);
+    if (c.Attributes) {
+      EXPECT_LT(tookMs, c.WaitMs - 1000) << "done when the attributes came, not at the bound";
+    } else {
+      EXPECT_GE(tookMs, c.WaitMs - 10) << "a silent terminal: the wait ends at its bound";
+      EXPECT_LT(tookMs, c.WaitMs + 5000);
+    }
+    Leave(LeaveBytes(false, false));
+    Output();
+  }
 }
 
 TEST(TerminalSize, QuerySizeNeedsATerminal) {

@@ -2,7 +2,10 @@
 // end-to-end tests of the terminal layer in tmux.
 //
 //   screen_probe keys          shows every key it reads (bytes, Shift,
-//                              pasted text); Ctrl-Q ends it
+//                              pasted text) and, on row 5, what the
+//                              terminal said of Ctrl-Enter at start
+//                              ("ctrl-enter apart" or "ctrl-enter same");
+//                              Ctrl-Q ends it
 //   screen_probe errorbox TEXT draws a background, waits for a key, shows
 //                              TEXT in an error box (as dov's ErrorBox),
 //                              waits for a key, closes it; a key then
@@ -18,6 +21,8 @@
 //                              (another key first: for signals)
 //
 // With PROBE_PID_FILE set, the probe writes its process id there first.
+// With PROBE_REPORT_FILE set, "keys" also writes there what row 5 shows and
+// then a line "key CODE EXT" for every key, as it reads them.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -68,11 +73,11 @@ void DrawBackground() {
   ColorCells(1, 1, 50, 0x70);
 }
 
+// As dov's: the windows closed, the terminal given back.
 void CleanUp() {
   CloseAllWindows();
-  CurrentAttr = 0x07;
-  ClearWindow();
   ShowCursor();
+  platform::RestoreConsole();
 }
 
 std::string Hex(int v) {
@@ -81,10 +86,23 @@ std::string Hex(int v) {
   return buf;
 }
 
+// Appends Line to the report file, when there is one.
+void Report(const std::string& line) {
+  const char* path = std::getenv("PROBE_REPORT_FILE");
+  if (path == nullptr) return;
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+
 int Keys() {
   CurrentAttr = 0x07;
   ClearWindow();
   WriteAbsolute(1, 1, "keys: 0", 0x07);
+  const char* ctrlEnter = CtrlEnterApart() ? "ctrl-enter apart" : "ctrl-enter same";
+  WriteAbsolute(1, 5, ctrlEnter, 0x07);
+  Report(ctrlEnter);
   int count = 0;
   for (;;) {
     KeyEvent key = GetKey();
@@ -93,6 +111,7 @@ int Keys() {
     bool shift = ShiftPressed();
     ++count;
     std::string line = "key " + Hex(code) + " " + Hex(ext) + (shift ? " shift" : "");
+    Report(line);
     WriteAbsolute(1, 2, RepeatChar(' ', ScreenWidth), 0x07);
     WriteAbsolute(1, 2, line, 0x07);
     WriteAbsolute(1, 3, RepeatChar(' ', ScreenWidth), 0x07);

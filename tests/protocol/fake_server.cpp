@@ -34,14 +34,15 @@ std::string Le(std::uint64_t value, int bytes) {
 
 }  // namespace
 
-void Peer::SendRaw(const std::string& bytes) {
+bool Peer::SendRaw(const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::send(socket_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the client went away; the script goes on regardless
+    if (n <= 0) return false;  // the client went away; the script goes on regardless
     done += static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 void Peer::Send(std::uint8_t sequence, const std::string& payload) {
@@ -215,10 +216,142 @@ std::string Row(const std::vector<std::optional<std::string>>& values) {
   return r;
 }
 
+std::string RowOfLength(std::size_t length) {
+  for (std::size_t prefix : {1, 3, 4, 9}) {
+    const std::string row = Row({std::string(length - prefix, 'v')});
+    if (row.size() == length) return row;
+  }
+  return "";
+}
+
 std::string End() { return std::string("\xFE"); }
 
 std::string Frame(std::uint8_t sequence, const std::string& payload) {
   return Le(payload.size(), 3) + static_cast<char>(sequence) + payload;
+}
+
+std::string Greeting41(const std::string& nonce, std::uint32_t capabilities,
+                       const std::string& method, std::uint8_t charset, std::uint16_t status,
+                       const std::string& version, std::uint32_t threadId) {
+  std::string g(1, '\x0A');
+  g += version;
+  g += '\0';
+  g += Le(threadId, 4);
+  g += nonce.substr(0, 8);
+  g += '\0';
+  g += Le(capabilities & 0xFFFF, 2);
+  g += static_cast<char>(charset);
+  g += Le(status, 2);
+  g += Le(capabilities >> 16, 2);
+  g += static_cast<char>(nonce.size() + 1);
+  g += std::string(10, '\0');
+  if ((capabilities & 0x8000) != 0) {
+    std::string rest = nonce.size() > 8 ? nonce.substr(8) : "";
+    rest += '\0';
+    while (rest.size() < 13) rest += '\0';
+    g += rest;
+  }
+  if ((capabilities & (1u << 19)) != 0 && !method.empty()) {
+    g += method;
+    g += '\0';
+  }
+  return g;
+}
+
+std::string Ok41(std::uint64_t affectedRows, std::uint64_t insertId, std::uint16_t status,
+                 std::uint16_t warnings, const std::string& info, char marker) {
+  std::string ok(1, marker);
+  ok += CodedLength(affectedRows);
+  ok += CodedLength(insertId);
+  ok += Le(status, 2);
+  ok += Le(warnings, 2);
+  if (!info.empty()) ok += CodedString(info);
+  return ok;
+}
+
+std::string Error41(std::uint16_t number, const std::string& sqlState, const std::string& text) {
+  return "\xFF" + Le(number, 2) + "#" + sqlState + text;
+}
+
+std::string Eof41(std::uint16_t warnings, std::uint16_t status) {
+  return "\xFE" + Le(warnings, 2) + Le(status, 2);
+}
+
+std::string ColumnDefinition41(const std::string& table, const std::string& name,
+                               std::uint16_t charset, std::uint32_t width, std::uint8_t type,
+                               std::uint16_t flags, std::uint8_t decimals) {
+  std::string d = CodedString("def") + CodedString("db") + CodedString(table) +
+                  CodedString(table + "_org") + CodedString(name) + CodedString(name + "_org");
+  d += '\x0C';
+  d += Le(charset, 2);
+  d += Le(width, 4);
+  d += static_cast<char>(type);
+  d += Le(flags, 2);
+  d += static_cast<char>(decimals);
+  d += std::string(2, '\0');
+  return d;
+}
+
+void SendResult41(Peer& peer, const std::vector<std::string>& names,
+                  const std::vector<std::vector<std::optional<std::string>>>& rows,
+                  bool deprecateEof, std::uint16_t status) {
+  std::uint8_t seq = 1;
+  peer.Send(seq++, ResultHeader(names.size()));
+  for (const std::string& name : names) peer.Send(seq++, ColumnDefinition41("t", name));
+  if (!deprecateEof) peer.Send(seq++, Eof41());
+  for (const auto& row : rows) peer.Send(seq++, Row(row));
+  peer.Send(seq++, deprecateEof ? Ok41(0, 0, status, 0, "", '\xFE') : Eof41(0, status));
+}
+
+HandshakeResponse41 ParseHandshakeResponse41(const std::string& p) {
+  HandshakeResponse41 r;
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(p[i]); };
+  auto le = [&](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v |= static_cast<std::uint32_t>(byte(at + i)) << (8 * i);
+    return v;
+  };
+  if (p.size() < 32) return r;
+  r.Capabilities = le(0, 4);
+  r.MaxPacket = le(4, 4);
+  r.Charset = byte(8);
+  r.Reserved = p.substr(9, 23);
+  std::size_t at = 32;
+  std::size_t zero = p.find('\0', at);
+  if (zero == std::string::npos) return r;
+  r.User = p.substr(at, zero - at);
+  at = zero + 1;
+  if ((r.Capabilities & (1u << 21)) != 0 || (r.Capabilities & 0x8000) != 0) {
+    if (at >= p.size()) return r;
+    std::size_t length = byte(at++);
+    if ((r.Capabilities & (1u << 21)) != 0 && length == 0xFC) {
+      length = le(at, 2);
+      at += 2;
+    }
+    if (at + length > p.size()) return r;
+    r.AuthData = p.substr(at, length);
+    at += length;
+  } else {
+    zero = p.find('\0', at);
+    if (zero == std::string::npos) return r;
+    r.AuthData = p.substr(at, zero - at);
+    at = zero + 1;
+  }
+  if ((r.Capabilities & (1u << 19)) != 0) {
+    zero = p.find('\0', at);
+    if (zero == std::string::npos) return r;
+    r.Method = p.substr(at, zero - at);
+    at = zero + 1;
+  }
+  r.Ok = at == p.size();
+  return r;
+}
+
+std::optional<Packet> AcceptLogin41(Peer& peer, const std::string& greeting) {
+  peer.Send(0, greeting);
+  std::optional<Packet> response = peer.Read();
+  if (response) peer.Send(2, Ok41());
+  return response;
 }
 
 void AcceptLogin(Peer& peer, int protocolVersion) {

@@ -31,8 +31,9 @@ class Peer {
 
   // Sends a packet: the payload framed with its length and Sequence.
   void Send(std::uint8_t sequence, const std::string& payload);
-  // Sends bytes as they stand (for broken framing).
-  void SendRaw(const std::string& bytes);
+  // Sends bytes as they stand (for broken framing); false when the client
+  // went away first.
+  bool SendRaw(const std::string& bytes);
   // Reads the client's next packet (recorded for Received()); none when the
   // client closed the connection or sent nothing for 10 seconds.
   std::optional<Packet> Read();
@@ -108,9 +109,60 @@ std::string Field(const std::string& table, const std::string& name, std::uint32
                   std::uint8_t type = 254, std::uint16_t flags = 0, std::uint8_t decimals = 0,
                   bool longFlags = true);
 std::string Row(const std::vector<std::optional<std::string>>& values);
+// A row of one text column whose payload has exactly Length bytes (at least
+// 2), the text's length in front.
+std::string RowOfLength(std::size_t length);
 std::string End();
 // A whole packet on the wire.
 std::string Frame(std::uint8_t sequence, const std::string& payload);
+
+// The 4.1 protocol.
+// Capability bits of a 4.1 greeting.
+constexpr std::uint32_t kCaps41 = 0x0001 | 0x0004 | 0x0008 | 0x0200 | 0x2000 | 0x8000 |
+                                  (1u << 19) | (1u << 21) | (1u << 24);
+// A greeting of the 4.1 protocol: the first 8 bytes of Nonce as the seed,
+// the rest (usually 12) behind the reserved bytes with a terminator, then
+// the method's name (none when Method is empty).
+std::string Greeting41(const std::string& nonce = "ABCDefghijklMNOPqrst",
+                       std::uint32_t capabilities = kCaps41,
+                       const std::string& method = "mysql_native_password",
+                       std::uint8_t charset = 8, std::uint16_t status = 2,
+                       const std::string& version = "10.11.99-MariaDB-fake",
+                       std::uint32_t threadId = 77);
+std::string Ok41(std::uint64_t affectedRows = 0, std::uint64_t insertId = 0,
+                 std::uint16_t status = 2, std::uint16_t warnings = 0,
+                 const std::string& info = "", char marker = '\0');
+std::string Error41(std::uint16_t number, const std::string& sqlState, const std::string& text);
+std::string Eof41(std::uint16_t warnings = 0, std::uint16_t status = 2);
+std::string ColumnDefinition41(const std::string& table, const std::string& name,
+                               std::uint16_t charset = 33, std::uint32_t width = 180,
+                               std::uint8_t type = 253, std::uint16_t flags = 0,
+                               std::uint8_t decimals = 0);
+// A whole result of the 4.1 protocol, numbered from 1: header, definitions,
+// then (without DeprecateEof) an EOF, rows, and an EOF with Status, or
+// (with DeprecateEof) no EOF behind the definitions and an OK packet with
+// the marker 0xFE at the end.
+void SendResult41(Peer& peer, const std::vector<std::string>& names,
+                  const std::vector<std::vector<std::optional<std::string>>>& rows,
+                  bool deprecateEof, std::uint16_t status = 2);
+
+// The client's handshake response of the 4.1 protocol, taken apart (for
+// the capabilities it announces: long method data, secure connection).
+struct HandshakeResponse41 {
+  bool Ok = false;  // it had the form
+  std::uint32_t Capabilities = 0;
+  std::uint32_t MaxPacket = 0;
+  std::uint8_t Charset = 0;
+  std::string Reserved;  // the 23 bytes
+  std::string User;
+  std::string AuthData;
+  std::string Method;  // empty when none was sent
+};
+HandshakeResponse41 ParseHandshakeResponse41(const std::string& payload);
+
+// Greets with Greeting (a 4.1 one by default), reads the handshake
+// response, accepts it (OK, sequence 2) and returns it.
+std::optional<Packet> AcceptLogin41(Peer& peer, const std::string& greeting = Greeting41());
 
 // Script steps: greets and accepts any login (greeting 0, reply 2).
 void AcceptLogin(Peer& peer, int protocolVersion = 10);

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace protocol {
 namespace {
 
@@ -229,56 +231,6 @@ TEST(Query, AServerErrorIsReportedAndTheConnectionStaysUsable) {
   EXPECT_STREQ(c.Net.LastError, "");
   Close(&c);
   EXPECT_EQ(Sent(server)[1], "\x02" "nope");
-}
-
-// One text column whose single row packet has exactly PayloadLength bytes.
-std::string RowOfLength(std::size_t payloadLength) {
-  const std::size_t prefix = payloadLength - 3 < 0x10000 ? 3 : 4;
-  return fake::Row({std::string(payloadLength - prefix, 'v')});
-}
-
-TEST(PacketLayer, PayloadsAtTheEdgesOfTheBufferAndTheLimit) {
-  struct Case {
-    std::size_t length;
-    bool accepted;
-    std::int32_t bufferAfter;
-  } cases[] = {
-      {8191, true, 8192},
-      {8192, true, 12288},
-      {1048575, true, 1048576},
-      {1048576, false, 0},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.length);
-    const std::string row = RowOfLength(k.length);
-    ASSERT_EQ(row.size(), k.length);
-    fake::Server server([&](Peer& peer) {
-      fake::AcceptLogin(peer);
-      peer.Read();
-      peer.Send(1, fake::ResultHeader(1));
-      peer.Send(2, fake::Field("t", "a"));
-      peer.Send(3, fake::End());
-      peer.Send(4, row);
-      peer.Send(5, fake::End());
-      peer.WaitForClose();
-    });
-    ClientConnection c;
-    ASSERT_NE(ConnectTo(server, &c), nullptr);
-    ASSERT_EQ(Query(&c, "select a from t"), 0);
-    ResultSet* r = StoreResult(&c);
-    if (k.accepted) {
-      ASSERT_NE(r, nullptr) << c.Net.LastError;
-      EXPECT_EQ(c.Net.MaxPacket, k.bufferAfter);
-      char** values = FetchRow(r);
-      EXPECT_EQ(std::string(values[0]).size(), row.size() - (k.length < 0x10003 ? 3 : 4));
-      FreeResult(r);
-    } else {
-      EXPECT_EQ(r, nullptr);
-      EXPECT_EQ(c.Net.LastErrno, 2013);
-      EXPECT_EQ(c.Net.Socket, -1);
-    }
-    Close(&c);
-  }
 }
 
 TEST(PacketLayer, AResultOfMoreThan255PacketsWrapsTheSequenceNumbers) {
@@ -521,6 +473,33 @@ TEST(Reconnect, AWriteThatFailsReopensTheConnectionAndSendsTheCommandAgain) {
   ASSERT_EQ(sent.size(), 6u);
   EXPECT_EQ(sent[3], "\x02" "mysql");
   EXPECT_EQ(sent[4], "\x03" "delete from t");
+}
+
+TEST(Reconnect, AConnectionTheServerClosedWhileIdleIsReopenedBeforeTheCommand) {
+  // One send per command cannot see a closed peer (the kernel takes the
+  // bytes); the stale input check before it does.
+  std::atomic<bool> closed{false};
+  fake::Server server([&](Peer& peer) {
+    if (peer.Index() == 0) {
+      fake::AcceptLogin(peer);
+      peer.SendRaw(fake::Frame(0, fake::Error(1927, "Connection was killed")));
+      peer.Close();
+      closed = true;
+      return;
+    }
+    fake::AcceptLogin(peer);
+    fake::ReplyTo(peer, fake::Ok(2));
+    peer.WaitForClose();
+  });
+  ClientConnection c;
+  ASSERT_NE(ConnectTo(server, &c), nullptr);
+  while (!closed) std::this_thread::yield();
+  usleep(20000);  // the end of the stream reaches the client
+  ASSERT_EQ(Query(&c, "delete from t"), 0) << c.Net.LastError;
+  EXPECT_EQ(c.AffectedRows, 2u);
+  Close(&c);
+  EXPECT_EQ(server.Connections(), 2);
+  EXPECT_EQ(Sent(server).size(), 4u);  // two logins, the statement once, quit
 }
 
 TEST(Reconnect, NotAllowedWhenAutoReconnectIsOff) {

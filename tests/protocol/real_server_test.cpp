@@ -77,7 +77,8 @@ void ReadUserTable(const Sandbox& server, ClientConnection& c) {
 }
 
 TEST(RealServer, ReadsTheUserTableOverTcp) {
-  for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::LegacyServer()}) {
+  for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::LegacyServer(),
+                                &testsupport::MariaDB11Server()}) {
     SCOPED_TRACE(server->Flavour);
     ClientConnection c;
     ConnectTcp(*server, c);
@@ -152,20 +153,126 @@ TEST(RealServer, ALoginTheServerRefusesGivesItsError) {
   Close(&c);
 }
 
-TEST(RealServer, AnAccountThatWantsAnotherLoginMethodIsRefused) {
-  // A password in the old format makes the server ask for it again in a
-  // second round, which this protocol does not have.
-  const Sandbox& server = testsupport::ModernServer();
-  testsupport::RunSql(server,
-                      "SET GLOBAL secure_auth=0;"
-                      "DROP USER IF EXISTS 'dov_oldpw'@'127.0.0.1';"
-                      "CREATE USER 'dov_oldpw'@'127.0.0.1' IDENTIFIED VIA mysql_old_password "
-                      "USING '428567f408994404';");
-  ClientConnection c;
-  EXPECT_EQ(RealConnect(&c, server.Host.c_str(), "dov_oldpw", "secret", server.Port, nullptr, 0), nullptr);
-  EXPECT_EQ(c.Net.LastErrno, 2012);
-  Close(&c);
-  testsupport::RunSql(server, "DROP USER 'dov_oldpw'@'127.0.0.1'; SET GLOBAL secure_auth=1;");
+TEST(RealServer, AnAccountWithAnOldPasswordLogsInWithTheOldScramble) {
+  // The server asks for the password again, scrambled the pre-4.1 way.
+  for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::MariaDB11Server()}) {
+    SCOPED_TRACE(server->Flavour);
+    testsupport::RunSql(*server,
+                        "SET GLOBAL secure_auth=0;"
+                        "DROP USER IF EXISTS 'dov_oldpw'@'127.0.0.1';"
+                        "CREATE USER 'dov_oldpw'@'127.0.0.1' IDENTIFIED VIA mysql_old_password "
+                        "USING '428567f408994404';");
+    ClientConnection c;
+    EXPECT_EQ(RealConnect(&c, server->Host.c_str(), "dov_oldpw", "secret", server->Port, nullptr, 0), &c)
+        << c.Net.LastErrno << " " << c.Net.LastError;
+    if (c.Net.Socket >= 0) {
+      EXPECT_EQ(Single(c, "select current_user()"), "dov_oldpw@127.0.0.1");
+    }
+    Close(&c);
+    EXPECT_EQ(RealConnect(&c, server->Host.c_str(), "dov_oldpw", "wrong", server->Port, nullptr, 0),
+              nullptr);
+    EXPECT_EQ(c.Net.LastErrno, 1045);
+    Close(&c);
+    testsupport::RunSql(*server, "DROP USER 'dov_oldpw'@'127.0.0.1'; SET GLOBAL secure_auth=1;");
+  }
+}
+
+// The servers speak the 4.1 protocol: logins with mysql_native_password
+// over TCP and the socket, with the right password, a wrong one and none.
+// A refusal arrives with the server's own number and text; the general log
+// shows who logged in.
+TEST(RealServer, NativePasswordLoginsOverTcpAndTheSocket) {
+  const std::string password = "S3cret;with 'quotes' and \\";
+  for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::LegacyServer(),
+                                &testsupport::MariaDB11Server()}) {
+    SCOPED_TRACE(server->Flavour);
+    testsupport::RunSql(*server,
+                        "DROP USER IF EXISTS 'dov_pw'@'127.0.0.1', 'dov_pw'@'localhost';"
+                        "CREATE USER 'dov_pw'@'127.0.0.1' IDENTIFIED BY 'S3cret;with \\'quotes\\' and \\\\';"
+                        "CREATE USER 'dov_pw'@'localhost' IDENTIFIED BY 'S3cret;with \\'quotes\\' and \\\\';");
+    struct Way {
+      const char* name;
+      const char* host;
+      std::uint32_t port;
+      const char* socket;
+      const char* account;
+    } ways[] = {
+        {"TCP", "127.0.0.1", static_cast<std::uint32_t>(server->Port), nullptr, "dov_pw@127.0.0.1"},
+        {"socket", "localhost", 0, server->Socket.c_str(), "dov_pw@localhost"},
+    };
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.name);
+      const std::string quoted = std::string(way.account).replace(6, 1, "'@'");
+      ClientConnection c;
+      const std::size_t logBefore = testsupport::GeneralLog(*server).size();
+      ASSERT_EQ(RealConnect(&c, way.host, "dov_pw", password.c_str(), way.port, way.socket, 0), &c)
+          << c.Net.LastErrno << " " << c.Net.LastError;
+      EXPECT_NE(c.Capabilities & kProtocol41, 0u);
+      EXPECT_NE(c.ServerCharset, 0);
+      EXPECT_EQ(Single(c, "select current_user()"), way.account);
+      Close(&c);
+      const std::string log = testsupport::GeneralLog(*server).substr(logBefore);
+      EXPECT_NE(log.find(std::string("Connect\t") + way.account), std::string::npos) << log;
+
+      EXPECT_EQ(RealConnect(&c, way.host, "dov_pw", "S3cret", way.port, way.socket, 0), nullptr);
+      EXPECT_EQ(c.Net.LastErrno, 1045);
+      EXPECT_EQ(std::string(c.Net.LastError),
+                "Access denied for user '" + quoted + "' (using password: YES)");
+      EXPECT_STREQ(c.Net.SqlState, "28000");
+      EXPECT_EQ(c.Net.Socket, -1);
+      Close(&c);
+
+      EXPECT_EQ(RealConnect(&c, way.host, "dov_pw", "", way.port, way.socket, 0), nullptr);
+      EXPECT_EQ(c.Net.LastErrno, 1045);
+      EXPECT_EQ(std::string(c.Net.LastError),
+                "Access denied for user '" + quoted + "' (using password: NO)");
+      Close(&c);
+    }
+    testsupport::RunSql(*server, "DROP USER 'dov_pw'@'127.0.0.1', 'dov_pw'@'localhost'");
+  }
+}
+
+TEST(RealServer, TheStatusFlagsTellTheEscapeMode) {
+  for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::MariaDB11Server()}) {
+    SCOPED_TRACE(server->Flavour);
+    ClientConnection c;
+    ConnectTcp(*server, c);
+    EXPECT_FALSE(c.NoBackslashEscapes);
+    ASSERT_EQ(Query(&c, "set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"), 0)
+        << c.Net.LastError;
+    EXPECT_TRUE(c.NoBackslashEscapes);
+    EXPECT_NE(c.ServerStatus & 0x0200, 0);
+    // The end of a result says so too.
+    c.NoBackslashEscapes = false;
+    EXPECT_EQ(Single(c, "select 'a\\b'"), "a\\b");  // the backslash as it stands
+    EXPECT_TRUE(c.NoBackslashEscapes);
+    ASSERT_EQ(Query(&c, "set session sql_mode = ''"), 0) << c.Net.LastError;
+    EXPECT_FALSE(c.NoBackslashEscapes);
+    EXPECT_EQ(Single(c, "select 'a\\b'"), "a\b");  // an escape: \b is a backspace
+    EXPECT_FALSE(c.NoBackslashEscapes);
+    Close(&c);
+  }
+}
+
+// MySQL 9 speaks the 4.1 protocol too, and asks for caching_sha2_password,
+// which the client does not have yet: the login says so.
+TEST(RealServer, MySQL9AsksForAMethodTheClientDoesNotHave) {
+  const Sandbox& server = testsupport::MySQL9Server();
+  for (const bool tcp : {true, false}) {
+    SCOPED_TRACE(tcp ? "TCP" : "socket");
+    ClientConnection c;
+    EXPECT_EQ(RealConnect(&c, tcp ? "127.0.0.1" : "localhost", server.User.c_str(), "",
+                          tcp ? static_cast<std::uint32_t>(server.Port) : 0,
+                          tcp ? nullptr : server.Socket.c_str(), 0),
+              nullptr);
+    EXPECT_EQ(c.ProtocolVersion, 10);
+    EXPECT_EQ(std::string(c.ServerVersion).rfind("9.", 0), 0u) << c.ServerVersion;
+    EXPECT_NE(c.Capabilities & kProtocol41, 0u);
+    EXPECT_EQ(c.Net.LastErrno, 2059);
+    EXPECT_STREQ(c.Net.LastError, "Authentication plugin 'caching_sha2_password' cannot be loaded");
+    EXPECT_EQ(c.Net.Socket, -1);
+    Close(&c);
+  }
 }
 
 TEST(RealServer, UpdatesReportAffectedRowsAndNoResult) {

@@ -59,6 +59,31 @@ TEST(Session, HostWithoutServerGivesNoObjectAndRaisesNothing) {
   EXPECT_EQ(MySQL::Create("127.0.0.1", "nobody-here", "x"), nullptr);     // login refused
 }
 
+// Why a session cannot be opened, in the form of the exceptions' messages:
+// a colon behind the client's own numbers, a blank behind the server's.
+TEST(Session, AFailedOpeningSaysWhy) {
+  PointDefaultsAtSandboxes();
+  std::string failure;
+  EXPECT_EQ(MySQL::Create("127.0.0.2", "dov", "", 0, "", &failure), nullptr);
+  EXPECT_EQ(failure, "MySQL:2003:Can't connect to MySQL server on 127.0.0.2 (111)");
+  EXPECT_EQ(MySQL::Create("127.0.0.1", "nobody-here", "x", 0, "", &failure), nullptr);
+  EXPECT_EQ(failure, "MySQL:1045 Access denied for user 'nobody-here'@'127.0.0.1' (using password: YES)");
+  EXPECT_EQ(MySQL::Create("localhost", "dov", "", 0, "/nonexistent/mysqld.sock", &failure), nullptr);
+  EXPECT_EQ(failure, "MySQL:2002:Can't connect to local MySQL server");
+}
+
+TEST(Session, PortAndSocketPathComeBeforeTheDefaults) {
+  PointDefaultsAtSandboxes();  // the default port is the modern server's
+  const testsupport::Sandbox& legacy = LegacyServer();
+  std::string failure;
+  auto tcp = MySQL::Create("127.0.0.1", "dov", "", static_cast<std::uint32_t>(legacy.Port), "", &failure);
+  ASSERT_TRUE(tcp) << failure;
+  EXPECT_EQ(tcp->Connection.Port, static_cast<std::uint32_t>(legacy.Port));
+  auto local = MySQL::Create("localhost", "dov", "", 0, ModernServer().Socket, &failure);
+  ASSERT_TRUE(local) << failure;
+  EXPECT_STREQ(local->Connection.SocketPath, ModernServer().Socket.c_str());
+}
+
 TEST(Session, ExecuteJoinsTheLinesEachFollowedByOneBlank) {
   auto session = Open(ModernServer());
   ASSERT_TRUE(session);

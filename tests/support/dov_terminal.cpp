@@ -22,11 +22,15 @@ DovTerminal::DovTerminal(const Sandbox& server, const DovTerminalOptions& option
   t.WorkDir = dir_.Path();
   t.Env["MYSQL_UNIX_PORT"] = server.Socket;
   t.Env["MYSQL_TCP_PORT"] = std::to_string(server.Port);
-  term_ = std::make_unique<TmuxSession>("exec " + program, t);
+  t.Env["DOV"] = program;
+  if (options.RecordOutput) t.OutputLog = dir_.Path() + "/output";
+  term_ = std::make_unique<TmuxSession>(options.Shell.empty() ? "exec " + program : options.Shell, t);
   if (options.WaitForMainScreen &&
       !term_->WaitForText("Press F1 for help", 15000)) {
     throw std::runtime_error("dov did not show its main screen:\n" + term_->Capture());
   }
 }
+
+std::string DovTerminal::Output() const { return ReadFile(dir_.Path() + "/output"); }
 
 }  // namespace testsupport

@@ -23,6 +23,11 @@ struct DovTerminalOptions {
   int Height = 25;
   // Wait until the main list shows ("Press F1 for help" on the last row).
   bool WaitForMainScreen = true;
+  // When not empty, a command line for sh run in dov's folder instead of
+  // dov alone, for what the shell does around it; the program is "$DOV".
+  std::string Shell;
+  // Record every byte dov writes to the terminal (see TmuxOptions).
+  bool RecordOutput = false;
 };
 
 // Copies dov into a fresh folder with its dov.cfg and starts it in tmux.
@@ -34,6 +39,8 @@ class DovTerminal {
   const std::string& Folder() const { return dir_.Path(); }
   // The program's exit status once it has ended.
   std::optional<int> WaitExit(int timeoutMs = 10000) const { return term_->WaitExit(timeoutMs); }
+  // With RecordOutput: what dov wrote to the terminal so far.
+  std::string Output() const;
 
  private:
   TempDir dir_;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -146,6 +147,13 @@ std::string CopyProgramTo(const std::string& dir) {
                              std::filesystem::copy_options::overwrite_existing);
   chmod(target.c_str(), 0755);
   return target;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 }  // namespace testsupport

@@ -47,4 +47,7 @@ std::string CopyProgramTo(const std::string& dir);
 // The built dov program.
 std::string ProgramPath();
 
+// The whole content of the file at Path (empty when it cannot be read).
+std::string ReadFile(const std::string& path);
+
 }  // namespace testsupport

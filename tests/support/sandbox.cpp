@@ -111,4 +111,11 @@ void ResetLegacy(const Sandbox& server) {
 
 std::string GeneralLog(const Sandbox& server) { return ReadWhole(server.Dir + "/general.log"); }
 
+std::string LoggedStatement(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + " ";
+  if (!s.empty()) s.pop_back();
+  return s;
+}
+
 }  // namespace testsupport

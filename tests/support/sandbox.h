@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -61,5 +62,10 @@ void ResetLegacy(const Sandbox& server);
 
 // The server's general query log (every statement it received, in order).
 std::string GeneralLog(const Sandbox& server);
+
+// A statement sent as Lines as the general log shows it: the lines, each
+// followed by one blank, without the last blank (the log drops trailing
+// blanks).
+std::string LoggedStatement(const std::vector<std::string>& lines);
 
 }  // namespace testsupport

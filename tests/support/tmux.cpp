@@ -61,8 +61,16 @@ TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options)
   args.push_back("trap : INT QUIT\nsh -c \"trap : INT QUIT\n$1\"\necho $? > " + dir_ + "/status.tmp && mv " + dir_ +
                  "/status.tmp " + dir_ + "/status");
   args.push_back("tmux-command");
-  args.push_back(command);
+  // With an output log the command waits until the pipe is in place.
+  const std::string piped = dir_ + "/piped";
+  args.push_back(options.OutputLog.empty()
+                     ? command
+                     : "while [ ! -e " + piped + " ]; do sleep 0.01; done; " + command);
   Tmux(args);
+  if (!options.OutputLog.empty()) {
+    PipeOutput(options.OutputLog);
+    std::ofstream(piped).put('\n');
+  }
 }
 
 TmuxSession::~TmuxSession() {
@@ -224,6 +232,18 @@ std::vector<std::vector<CapturedCell>> ParseColouredScreen(const std::string& ca
 std::vector<CapturedCell> ParseColouredRow(const std::string& row) {
   std::vector<std::vector<CapturedCell>> rows = ParseColouredScreen(row);
   return rows.empty() ? std::vector<CapturedCell>{} : rows.front();
+}
+
+std::string MetaEscapeProblem(const std::string& output, int times) {
+  const std::string mode = "\x1b[?1036";
+  std::string seen;
+  for (std::size_t at = output.find(mode); at != std::string::npos; at = output.find(mode, at + 1)) {
+    std::size_t final = at + mode.size();
+    seen += final < output.size() ? output[final] : '?';
+  }
+  std::string want;
+  for (int i = 0; i < times; ++i) want += "shr";
+  return seen == want ? "" : "1036 modes in the output: " + seen + ", wanted " + want;
 }
 
 int AnsiForeground(int attr) {

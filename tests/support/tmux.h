@@ -29,6 +29,10 @@ struct TmuxOptions {
   int Height = 25;
   std::map<std::string, std::string> Env;  // added to the command's environment
   std::string WorkDir;                     // empty: the current folder
+  // When not empty: every byte the command writes to the terminal is
+  // appended to this file as it was written (PipeOutput), from the
+  // command's first byte on (it starts only once the pipe is there).
+  std::string OutputLog;
 };
 
 class TmuxSession {
@@ -101,6 +105,11 @@ std::vector<std::vector<CapturedCell>> ParseColouredScreen(const std::string& ca
 // colours: right for line output and for rows after a row that ended in
 // default colours; for full-screen rows use ParseColouredScreen.
 std::vector<CapturedCell> ParseColouredRow(const std::string& row);
+
+// What a program wrote to the terminal (TmuxOptions::OutputLog) about
+// xterm's "meta sends escape": the setting saved, switched on and restored,
+// Times times in a row. Empty when that holds, else what is wrong.
+std::string MetaEscapeProblem(const std::string& output, int times);
 
 // The SGR colour numbers of a PC attribute (see the console's writer):
 // foreground 30+ / 90+ and background 40+ / 100+.

@@ -1,0 +1,92 @@
+#include "app/command_line.h"
+
+#include "app/version.h"
+
+namespace app {
+namespace {
+
+CommandLine Failed(std::string error) {
+  CommandLine cl;
+  cl.What = CommandLine::Action::Error;
+  cl.Error = std::move(error);
+  return cl;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-h" || a == "--help") {
+      cl.What = CommandLine::Action::Help;
+      return cl;
+    }
+    if (a == "-V" || a == "--version") {
+      cl.What = CommandLine::Action::Version;
+      return cl;
+    }
+    std::string file;
+    if (a == "-c" || a == "--config") {
+      if (i + 1 >= args.size()) return Failed("option " + a + " needs a file name");
+      file = args[++i];
+    } else if (a.rfind("--config=", 0) == 0) {
+      file = a.substr(9);
+    } else {
+      return Failed("unknown argument \u00bb" + a + "\u00ab");
+    }
+    if (file.empty()) return Failed("option " + a + " needs a file name");
+    cl.ConfigFile = file;
+  }
+  return cl;
+}
+
+std::string UsageText() { return "usage: dov [-c FILE] [-h] [-V]\n"; }
+
+std::string VersionText() {
+  return std::string("dov ") + kVersion + " (built " + kBuildDate + ")\n";
+}
+
+std::string HelpText(const std::string& systemConfigDir) {
+  return UsageText() +
+         "\n"
+         "dov maintains the accounts of a MySQL or MariaDB server from a full-screen\n"
+         "text console: a list of every user and host; add, edit (password and the\n"
+         "fourteen global privileges) and delete. Every change goes to the server at\n"
+         "once.\n"
+         "\n"
+         "Options:\n"
+         "  -c, --config FILE  read the settings from FILE\n"
+         "  -h, --help         show this help and exit\n"
+         "  -V, --version      show the version and exit\n"
+         "\n"
+         "Settings: without -c, dov.cfg is read from the first of these that is there:\n"
+         "the folder of the dov program, $XDG_CONFIG_HOME/dov (default ~/.config/dov),\n" +
+         systemConfigDir +
+         ". One key and its value a line; \";\" starts a comment.\n"
+         "  MYHOST host         the server (empty or localhost: its local socket)\n"
+         "  MYUSER name         the login user\n"
+         "  MYPASSWORD secret   the login password (keep the file chmod 600)\n"
+         "  USERPRIV list       privileges of a new account: SELECT INSERT UPDATE DELETE\n"
+         "                      CREATE DROP RELOAD SHUTDOWN PROCESS FILE GRANT\n"
+         "                      REFERENCES INDEX ALTER\n"
+         "  COLORNORMAL n ...   the screen's colours, PC attributes 0-255 ($hex too):\n"
+         "                      COLORNORMAL COLORNORMALHI1 COLORNORMALHI2 COLORINVERS\n"
+         "                      COLOREDIT COLORHELP COLORHELPHI COLOREDITWIN\n"
+         "                      COLOREDITWINHI COLORERROR COLORERRORHI\n"
+         "\n"
+         "Keys in the list:\n"
+         "  Up, Down  move        Enter  edit the user   Ins    add a user\n"
+         "  Del       delete      F1     help            Alt-X  quit\n"
+         "Keys in the edit dialog:\n"
+         "  Enter       next field         Ctrl-Enter  save     Esc  cancel\n"
+         "  Y, N, Space set a privilege    Ctrl-Ins    copy     Shift-Ins  paste\n"
+         "\n"
+         "Environment: MYSQL_HOST, MYSQL_PWD, MYSQL_TCP_PORT, MYSQL_UNIX_PORT, and\n"
+         "USER, LOGNAME or LOGIN for the login user when MYUSER is empty.\n"
+         "\n"
+         "Exit codes: 0 after Alt-X, and when the server cannot be reached; 1 after a\n"
+         "wrong setting or a server error; 2 for a wrong command line.\n";
+}
+
+}  // namespace app

@@ -1,0 +1,176 @@
+#include "protocol/login41.h"
+
+#include "platform/limits.h"
+#include "protocol/auth_method.h"
+#include "protocol/connection.h"
+#include "protocol/errors.h"
+#include "protocol/messages.h"
+#include "protocol/packet.h"
+#include "protocol/status.h"
+#include "protocol/transport.h"
+
+
+namespace protocol {
+namespace {
+
+// The capabilities the client speaks (and announces when offered).
+constexpr std::uint32_t kClientCapabilities = kLongPassword | kLongFlag | kProtocol41 |
+                                              kTransactions | kSecureConnection | kPluginAuth |
+                                              kPluginAuthLenencData | kDeprecateEof;
+
+void AppendUint(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void AppendCodedLength(std::string& out, std::uint64_t value) {
+  if (value < 251) {
+    AppendUint(out, value, 1);
+  } else if (value < 0x10000) {
+    out += '\xFC';
+    AppendUint(out, value, 2);
+  } else if (value < 0x1000000) {
+    out += '\xFD';
+    AppendUint(out, value, 3);
+  } else {
+    out += '\xFE';
+    AppendUint(out, value, 8);
+  }
+}
+
+// The handshake response: capabilities, largest packet, character set, 23
+// reserved bytes, the user name, the method's answer (as the capabilities
+// say) and the method's name. False when the answer does not fit.
+bool BuildHandshakeResponse(std::uint32_t capabilities, const std::string& userName,
+                            const std::string& answer, const char* method, std::string& packet) {
+  AppendUint(packet, capabilities, 4);
+  AppendUint(packet, platform::kMaxResultBytes, 4);
+  packet += static_cast<char>(kClientCharset);
+  packet.append(23, '\0');
+  packet += userName;
+  packet += '\0';
+  if ((capabilities & kPluginAuthLenencData) != 0) {
+    AppendCodedLength(packet, answer.size());
+    packet += answer;
+  } else if ((capabilities & kSecureConnection) != 0) {
+    if (answer.size() > 255) return false;
+    packet += static_cast<char>(answer.size());
+    packet += answer;
+  } else {
+    if (answer.find('\0') != std::string::npos) return false;
+    packet += answer;
+    packet += '\0';
+  }
+  if ((capabilities & kPluginAuth) != 0) {
+    packet += method;
+    packet += '\0';
+  }
+  return true;
+}
+
+// Ends a login that failed: closes the connection and records Number unless
+// an error is recorded already.
+bool Refuse(ClientConnection* c, std::int32_t number) {
+  Disconnect(c);
+  if (c->Net.LastErrno == 0) SetClientError(c, number);
+  return false;
+}
+
+PayloadValue Slice(const std::string& bytes, std::size_t length) {
+  PayloadValue value;
+  value.Data = reinterpret_cast<const unsigned char*>(bytes.data());
+  value.Length = length < bytes.size() ? length : bytes.size();
+  return value;
+}
+
+}  // namespace
+
+bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::string& userName,
+             const std::string& password) {
+  ClientConnection* c = connection;
+  const std::uint32_t capabilities =
+      (kClientCapabilities | c->ClientFlags) & greeting.Capabilities;
+
+  // The whole nonce: the seed and its rest.
+  std::string nonce(reinterpret_cast<const char*>(greeting.Seed.Data), greeting.Seed.Length);
+  if (greeting.Nonce.Data != nullptr) {
+    nonce.append(reinterpret_cast<const char*>(greeting.Nonce.Data), greeting.Nonce.Length);
+  }
+
+  AuthExchange exchange;
+  exchange.Connection = c;
+  exchange.Password = password;
+  exchange.SecureTransport = c->SocketPath != nullptr;
+
+  const AuthMethod* method = greeting.AuthMethod.Length > 0
+                                 ? FindAuthMethod(greeting.AuthMethod.Data, greeting.AuthMethod.Length)
+                                 : nullptr;
+  if (method == nullptr) method = &kNativePassword;
+  if (method->Start(exchange, Slice(nonce, nonce.size())) == AuthAction::Fail) {
+    return Refuse(c, kServerHandshakeError);
+  }
+
+  std::string packet;
+  if (!BuildHandshakeResponse(capabilities, userName, exchange.Response, method->Name, packet)) {
+    return Refuse(c, kServerHandshakeError);
+  }
+  c->Capabilities = capabilities;
+  if (WritePacket(c->Net, packet.data(), packet.size()) != 0) {
+    FailRead(c);
+    return false;
+  }
+
+  for (int requests = 0;; ++requests) {
+    const long length = ReadPacket(c);
+    if (length == PacketError) {
+      Disconnect(c);  // a refusal leaves nothing more to say on this connection
+      return false;
+    }
+    const unsigned char* payload = c->Net.Buffer;
+    const std::size_t size = static_cast<std::size_t>(length);
+
+    if (payload[0] == kOkMarker) {
+      OkMessage ok;
+      if (!ParseOkPacket(payload, size, ok)) {
+        FailRead(c);
+        return false;
+      }
+      NoteServerStatus(c, ok.Status);
+      return true;
+    }
+    if (requests >= kMaxAuthRequests) return Refuse(c, kServerHandshakeError);
+
+    AuthAction action;
+    if (payload[0] == kAuthSwitchMarker) {
+      AuthSwitchRequest request;
+      if (!ParseAuthSwitch(payload, size, request)) return Refuse(c, kServerHandshakeError);
+      PayloadValue data = request.Data;
+      if (request.OldPassword) {
+        method = &kOldPassword;
+        data = Slice(nonce, 8);
+      } else {
+        method = FindAuthMethod(request.Method.Data, request.Method.Length);
+        if (method == nullptr) {
+          // The name lies in the receive buffer, which the disconnection frees.
+          SetClientError(c->Net, kAuthPluginCannotLoad,
+                         reinterpret_cast<const char*>(request.Method.Data), request.Method.Length);
+          Disconnect(c);
+          return false;
+        }
+      }
+      exchange.State.clear();
+      action = method->Start(exchange, data);
+    } else {
+      if (method->MoreData == nullptr) return Refuse(c, kServerHandshakeError);
+      action = method->MoreData(exchange, ParseAuthMoreData(payload, size));
+    }
+
+    if (action == AuthAction::Fail) return Refuse(c, kServerHandshakeError);
+    if (action == AuthAction::Send &&
+        WritePacket(c->Net, exchange.Response.data(), exchange.Response.size()) != 0) {
+      FailRead(c);
+      return false;
+    }
+  }
+}
+
+}  // namespace protocol

@@ -1,0 +1,32 @@
+// mysql_native_password: the answer to a 20-byte nonce is
+// SHA1(password) XOR SHA1(nonce, SHA1(SHA1(password))); an empty password
+// answers with nothing.
+#include "protocol/auth_method.h"
+#include "protocol/digest.h"
+
+namespace protocol {
+namespace {
+
+constexpr std::size_t kNonceLength = 20;
+
+AuthAction Start(AuthExchange& exchange, PayloadValue data) {
+  exchange.Response.clear();
+  if (exchange.Password.empty()) return AuthAction::Send;
+  // The nonce may come with a terminator behind it.
+  if (data.Length < kNonceLength) return AuthAction::Fail;
+  const std::string_view nonce(reinterpret_cast<const char*>(data.Data), kNonceLength);
+  const Sha1Digest once = Sha1({exchange.Password});
+  const Sha1Digest twice = Sha1({Bytes(once)});
+  const Sha1Digest mixed = Sha1({nonce, Bytes(twice)});
+  exchange.Response.resize(once.size());
+  for (std::size_t i = 0; i < once.size(); ++i) {
+    exchange.Response[i] = static_cast<char>(once[i] ^ mixed[i]);
+  }
+  return AuthAction::Send;
+}
+
+}  // namespace
+
+const AuthMethod kNativePassword = {"mysql_native_password", Start, nullptr};
+
+}  // namespace protocol
