@@ -55,7 +55,9 @@ SqlLines AccountColumns(AccountPath path) {
   SqlLines lines = {"select Host, User,"};
   std::string privileges;
   for (const char* column : PrivilegeColumns) {
-    privileges += (privileges.empty() ? "" : " ") + std::string(column) + ",";
+    if (!privileges.empty()) privileges += ' ';
+    privileges += column;
+    privileges += ',';
   }
   lines.push_back(privileges);
   if (path == AccountPath::MariaDB) {
@@ -78,7 +80,10 @@ SqlLines AccountColumns(AccountPath path) {
 // them, Grant as "grant option".
 std::string PrivilegeList(const std::vector<int>& which) {
   std::string list;
-  for (int p : which) list += (list.empty() ? "" : ", ") + std::string(kPrivilegeNames[p]);
+  for (int p : which) {
+    if (!list.empty()) list += ", ";
+    list += kPrivilegeNames[p];
+  }
   return list;
 }
 
