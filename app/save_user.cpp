@@ -92,11 +92,16 @@ std::string SaveAccount(const UserRecord& rec, bool isNew) {
     CarriedOut(statement, target, EditBackup);
     return {};
   };
+  // The account as the server has it now.
+  if (auto refused = SendRefusable(AccountCheckSql(rec, path, SessionLiterals().Mode), AnyRefusal)) {
+    return RefusalMessage("SELECT", *refused, done);
+  }
+  TakeResult();
+  if (!isNew && CurrentData->Eof()) {
+    // Another client dropped it meanwhile: a GRANT could make it anew.
+    return "»" + rec.User + "@" + rec.Host + "« is no longer on the server: nothing was changed";
+  }
   if (isNew) {
-    if (auto refused = SendRefusable(AccountCheckSql(rec, path, SessionLiterals().Mode), AnyRefusal)) {
-      return RefusalMessage("SELECT", *refused, done);
-    }
-    TakeResult();
     if (CurrentData->Eof()) {
       const std::string refusal = send(CreateUserSql(target, path, SessionLiterals().Mode));
       if (!refusal.empty()) return refusal;

@@ -21,12 +21,14 @@ namespace app {
 // INSERT or the UPDATE with 1366 or 1267), nothing is changed and the
 // message names the field.
 //
-// MariaDB and MySQL: the account statements (ChangeAccountSql): for an
-// existing account those that make EditBackup into the record; for a new
-// one, when the server does not have it yet (AccountCheckSql, whose rows
-// become CurrentData), CREATE USER and the GRANT of its privileges, else
-// those that make the server's account into the record (its password sent
-// only when the operator typed one). No flush: they take effect at once.
+// MariaDB and MySQL: first the account as the server has it (AccountCheckSql,
+// whose rows become CurrentData), then the account statements
+// (ChangeAccountSql): for an existing account those that make EditBackup
+// into the record (refused with a message when another client has dropped
+// it meanwhile); for a new one, when the server does not have it yet,
+// CREATE USER and the GRANT of its privileges, else those that make the
+// server's account into the record (its password sent only when the
+// operator typed one). No flush: they take effect at once.
 // When the server refuses one (no right, a password policy, a name too
 // long, ...), the statements after it are not sent, the message gives the
 // server's number and text and what was already carried out, and EditBackup

@@ -28,23 +28,6 @@ using testsupport::RunSql;
 const char* const kConfirm = "Yes  No";
 const std::string kInjection = "' or 1=1 #";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-// A quoted literal for the server's own client.
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'' || c == '\\') out += c;  // a doubled quote; an escaped backslash
-    out += c;
-  }
-  return out + "'";
-}
-
 class AccountSafety : public EditTest {
  protected:
   void TearDown() override {

@@ -31,25 +31,8 @@ const char* const kDrawn = "Default user";
 const char* const kConfirm = "Yes  No";
 const char* const kPressAnyKey = "Press any key";
 
-// A literal for the server's own client.
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'' || c == '\\') out += c;
-    out += c;
-  }
-  return out + "'";
-}
-
 std::string Account(const std::string& user, const std::string& host) {
   return Quoted(user) + "@" + Quoted(host);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
 }
 
 // The keys that leave the Pass field and set the privileges from Select on:
@@ -116,8 +99,13 @@ class AccountStatements : public EditTest {
     for (const std::string& s : sent) EXPECT_EQ(s.find("flush"), std::string::npos) << s;
     return sent;
   }
+  // The check of the account User@Host that every save starts with.
+  static std::string Check(const std::string& user, const std::string& host) {
+    return Joined(AccountCheckSql(Record(host, user), AccountPath::MariaDB, kMode));
+  }
   // Edits the account User@Host with Keys (typed once the dialog shows)
-  // and returns what was sent, without the list's query that follows.
+  // and returns what was sent after the account's check (which must come
+  // first), without the list's query that follows.
   std::vector<std::string> EditWith(const std::string& user, const std::string& host,
                                     const std::string& keys) {
     LoadUsers();
@@ -127,7 +115,11 @@ class AccountStatements : public EditTest {
     TypeScript({{kDrawn, keys}});
     EXPECT_TRUE(EditUser(slot, false));
     JoinTypist();
-    return Sent();
+    std::vector<std::string> sent = Sent();
+    if (sent.empty()) return sent;
+    EXPECT_EQ(sent.front(), Check(user, host));
+    sent.erase(sent.begin());
+    return sent;
   }
   // Adds an account through the dialog (Keys typed from the Host field on)
   // and returns what was sent, without the list's query.
@@ -276,6 +268,26 @@ TEST_F(AccountStatements, NewAccountsAreCreatedOrTakenAsTheServerHasThem) {
       << "the password another client set stays";
 }
 
+// An account another client dropped while the dialog was open is not made
+// anew by a GRANT: the save is refused with the reason.
+TEST_F(AccountStatements, AnAccountDroppedMeanwhileIsNotMadeAnew) {
+  Make("gone", "h");
+  LoadUsers();
+  const int slot = Find("h", "gone");
+  ASSERT_GT(slot, 0);
+  RunSql(ModernServer(), "drop user 'gone'@'h'");
+  MarkLog();
+  TypeScript({{kDrawn, FlagKeys("y")}, {"is no longer on the server", "x"}, {kPressAnyKey, kEsc, true}});
+  EXPECT_TRUE(EditUser(slot, false));
+  JoinTypist();
+  EXPECT_EQ(snapshots_.size(), 3u);
+  EXPECT_NE(TextAt(snapshots_[1], 1, 1, 80 * 25)
+                .find("\u00bbgone@h\u00ab is no longer on the server: nothing was changed"),
+            std::string::npos);
+  EXPECT_EQ(Sent(), std::vector<std::string>{Check("gone", "h")});
+  EXPECT_EQ(RunSql(ModernServer(), "select count(*) from mysql.user where user = 'gone'"), "0\n");
+}
+
 // Quotes, a backslash, the wildcards, a double quote, a backtick and a
 // semicolon, a name of 70 characters and one beyond ASCII reach the server
 // exactly; the accounts are deleted with DROP USER, alone.
@@ -324,7 +336,8 @@ TEST_F(AccountStatements, RolesAreEditedAndDroppedAsRoles) {
   TypeScript({{kDrawn, "y" + kCtrlEnter}});
   EXPECT_TRUE(EditUser(slot, false));
   JoinTypist();
-  EXPECT_EQ(Sent(), std::vector<std::string>{"grant select on *.* to 'dovtest_role'"});
+  EXPECT_EQ(Sent(), (std::vector<std::string>{Check("dovtest_role", ""),
+                                              "grant select on *.* to 'dovtest_role'"}));
   EXPECT_EQ(snapshots_.size(), 1u);
   EXPECT_EQ(TextAt(snapshots_[0], 8, 9, 34), "Role: privileges only, no password");
   LoadUsers();
@@ -354,11 +367,7 @@ TEST_F(AccountStatements, SystemAndOwnAccountsAreLeftAlone) {
   EXPECT_TRUE(StatementsSinceMark().empty());
 
   Make("wild", "%", "", "grant all on *.* to 'wild'@'%' with grant option");
-  Session.reset();
-  Session = clsMySQL::MySQL::Create("127.0.0.1", "wild", "");
-  ASSERT_TRUE(Session);
-  ASSERT_TRUE(Session->SelectDatabase("mysql"));
-  LearnServerAccounts();
+  OpenAccounts(ModernServer(), "wild");
   LoadUsers();
   MarkLog();
   TypeScript({{"your root account", "x"}});
@@ -377,11 +386,7 @@ TEST_F(AccountStatements, SystemAndOwnAccountsAreLeftAlone) {
 TEST_F(AccountStatements, ARefusedStatementIsShownAndTheDialogStaysOpen) {
   Make("weak", "%", "", "grant select, create user on *.* to 'weak'@'%'; grant update on mysql.* to 'weak'@'%'");
   Make("victim", "h", "identified by 'old'");
-  Session.reset();
-  Session = clsMySQL::MySQL::Create("127.0.0.1", "weak", "");
-  ASSERT_TRUE(Session);
-  ASSERT_TRUE(Session->SelectDatabase("mysql"));
-  LearnServerAccounts();
+  OpenAccounts(ModernServer(), "weak");
   LoadUsers();
   const int slot = Find("h", "victim");
   ASSERT_GT(slot, 0);
@@ -395,8 +400,9 @@ TEST_F(AccountStatements, ARefusedStatementIsShownAndTheDialogStaysOpen) {
   EXPECT_TRUE(EditUser(slot, false));
   JoinTypist();
   const std::string grant = "grant select on *.* to 'victim'@'h'";
-  EXPECT_EQ(Sent(), (std::vector<std::string>{"set password for 'victim'@'h' = password('new')",
-                                              grant, grant}));
+  const std::string check = Check("victim", "h");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{check, "set password for 'victim'@'h' = password('new')",
+                                              grant, check, grant}));
   EXPECT_EQ(RunSql(ModernServer(), "select Password = password('new') from mysql.user where user = 'victim'"),
             "1\n");
   ASSERT_EQ(snapshots_.size(), 5u);

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,11 +230,13 @@ class EditTest : public ::testing::Test {
     MarkLog();
   }
   // A session on Server as the program opens one (database `mysql`, the
-  // server's accounts learned), and the position of the end of its general
-  // log.
-  void OpenAccounts(const testsupport::Sandbox& server) {
+  // server's accounts learned), logged in as User (the sandbox's login
+  // account when empty, without a password), and the position of the end of
+  // its general log.
+  void OpenAccounts(const testsupport::Sandbox& server, const std::string& user = "") {
     logServer_ = &server;
-    Session = clsMySQL::Open(server);
+    Session.reset();
+    Session = clsMySQL::OpenAs(server, user.empty() ? server.User : user);
     ASSERT_TRUE(Session) << "no session on the " << server.Flavour << " server";
     ASSERT_TRUE(Session->SelectDatabase("mysql"));
     LearnServerAccounts();
@@ -303,6 +306,24 @@ class EditTest : public ::testing::Test {
   std::thread typist_;
   std::size_t logMark_ = 0;
 };
+
+// A quoted literal for the server's own client.
+inline std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out += c;  // a doubled quote; an escaped backslash
+    out += c;
+  }
+  return out + "'";
+}
+
+// Text split at its line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
 
 inline UserRecord Record(const std::string& host, const std::string& user,
                          const std::string& password = "") {

@@ -50,11 +50,7 @@ TEST_F(ServerAccountsTest, TheOwnAccountIsTheOneTheServerMatched) {
   const std::string user = "dov@wild";
   testsupport::RunSql(server, "drop user if exists 'dov@wild'@'%'; create user 'dov@wild'@'%';"
                               "grant all on *.* to 'dov@wild'@'%'");
-  clsMySQL::PointDefaultsAtSandboxes();
-  Session = clsMySQL::MySQL::Create("127.0.0.1", user, "");
-  ASSERT_TRUE(Session);
-  ASSERT_TRUE(Session->SelectDatabase("mysql"));
-  LearnServerAccounts();
+  OpenAccounts(server, user);
   EXPECT_EQ(Accounts.OwnUser, user);
   EXPECT_EQ(Accounts.OwnHost, "%");
   EXPECT_TRUE(IsOwnAccount(Record("%", user)));

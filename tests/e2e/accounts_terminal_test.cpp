@@ -84,14 +84,8 @@ class AccountsTerminal : public ::testing::TestWithParam<Flavour> {
   bool Shows(const std::string& text, bool shown = true) {
     return T().WaitFor([&](const std::string& c) { return (c.find(text) != std::string::npos) == shown; });
   }
-  void Key(const std::string& key) {
-    T().WaitStable();
-    T().SendKeys(key);
-  }
-  void Type(const std::string& text) {
-    T().WaitStable();
-    T().SendLiteral(text);
-  }
+  void Key(const std::string& key) { SettledKey(T(), key); }
+  void Type(const std::string& text) { SettledText(T(), text); }
   void Save() {
     T().WaitStable();
     T().SendBytes(kCtrlEnter);

@@ -28,14 +28,8 @@ class TextTerminal : public LegacyListTest {
  protected:
   TmuxSession& T() { return Dov().Term(); }
   // Sends a tmux key once the screen has settled.
-  void Key(const std::string& key) {
-    T().WaitStable();
-    T().SendKeys(key);
-  }
-  void Type(const std::string& text) {
-    T().WaitStable();
-    T().SendLiteral(text);
-  }
+  void Key(const std::string& key) { SettledKey(T(), key); }
+  void Type(const std::string& text) { SettledText(T(), text); }
   void Bytes(const std::string& bytes) {
     T().WaitStable();
     T().SendBytes(bytes);
