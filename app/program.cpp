@@ -103,6 +103,8 @@ void WaitForKey() {
   while (screen::KeyAvailable()) screen::GetKey();
 }
 
+int ErrorBoxWidth(int cells) { return cells > 34 ? cells + 3 : 36; }
+
 void ErrorBox(const std::string& message) {
   const ColorScheme& colors = Config.Colors;
   // The box with its shadow fits the screen: each paragraph is wrapped
@@ -124,11 +126,9 @@ void ErrorBox(const std::string& message) {
     lines.resize(static_cast<std::size_t>(maxLines));
     lines.back() = screen::FitText(lines.back() + " " + std::string(screen::kCutMark), maxCells);
   }
-  int width = 36;
-  for (const std::string& line : lines) {
-    const int cells = screen::TextCells(line);
-    if (cells > 36) width = std::max(width, cells + 3);
-  }
+  int cells = 0;
+  for (const std::string& line : lines) cells = std::max(cells, screen::TextCells(line));
+  const int width = ErrorBoxWidth(cells);
   const int rows = static_cast<int>(lines.size());
   screen::OpenCenteredWindow(width, rows + 3, 0, colors.Error, "[Error]");
   for (int i = 0; i < rows; ++i) screen::WriteAt(2, 1 + i, lines[static_cast<std::size_t>(i)], colors.ErrorHi);
