@@ -111,24 +111,25 @@ void ShowHelp() {
   const int helpKeysRow = keysRow + static_cast<int>(tallest) + 1;
   const int aboutRow = helpKeysRow + 2;
   const int versionRow = aboutRow + static_cast<int>(std::size(kAbout)) + 1;
-  screen::OpenCenteredWindow(width + 1, versionRow + 1, 0, colors.Help, "[Help]");
-
-  for (std::size_t i = 0; i < sections.size(); ++i) {
-    const Placed& p = placed[i];
-    screen::WriteAt(p.KeyColumn, 1, sections[i].Title, colors.Help);
-    int row = keysRow;
-    for (const KeyLine& l : sections[i].Lines) {
-      screen::WriteAt(p.KeyColumn, row, l.Keys, colors.HelpHi);
-      screen::WriteAt(p.MeaningColumn, row, l.Meaning, colors.Help);
-      ++row;
+  screen::OpenPainted([&] {
+    screen::OpenCenteredWindow(width + 1, versionRow + 1, 0, colors.Help, "[Help]");
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      const Placed& p = placed[i];
+      screen::WriteAt(p.KeyColumn, 1, sections[i].Title, colors.Help);
+      int row = keysRow;
+      for (const KeyLine& l : sections[i].Lines) {
+        screen::WriteAt(p.KeyColumn, row, l.Keys, colors.HelpHi);
+        screen::WriteAt(p.MeaningColumn, row, l.Meaning, colors.Help);
+        ++row;
+      }
     }
-  }
-  screen::WriteAt(kFirstColumn, helpKeysRow, kHelpKeys.Keys, colors.HelpHi);
-  screen::WriteAt(kFirstColumn + screen::TextCells(kHelpKeys.Keys) + 1, helpKeysRow, kHelpKeys.Meaning,
-                  colors.Help);
-  int row = aboutRow;
-  for (const char* text : kAbout) screen::WriteAt(kFirstColumn, row++, text, colors.Help);
-  screen::WriteAt(kFirstColumn, versionRow, VersionLine(), colors.Help);
+    screen::WriteAt(kFirstColumn, helpKeysRow, kHelpKeys.Keys, colors.HelpHi);
+    screen::WriteAt(kFirstColumn + screen::TextCells(kHelpKeys.Keys) + 1, helpKeysRow, kHelpKeys.Meaning,
+                    colors.Help);
+    int row = aboutRow;
+    for (const char* text : kAbout) screen::WriteAt(kFirstColumn, row++, text, colors.Help);
+    screen::WriteAt(kFirstColumn, versionRow, VersionLine(), colors.Help);
+  });
   WaitForKey();
   screen::CloseWindow();
 }

@@ -45,6 +45,7 @@ int MainSequence(const std::string& configFile) {
   if (!ConnectServer()) return 1;
   LoadUsers();
   StartClock();
+  screen::SetQuitHandler(QuitNow);
   MainLoop();
   StopClock();
   CleanUp();
@@ -89,6 +90,12 @@ void CleanUp() {
   platform::RestoreConsole();
 }
 
+void QuitNow() {
+  StopClock();
+  CleanUp();
+  platform::ExitProgram(0);
+}
+
 void WaitForKey() {
   if (!platform::InputIsTerminal()) return;
   while (screen::KeyAvailable()) screen::GetKey();
@@ -108,9 +115,11 @@ void ErrorBox(const std::string& message) {
   int width = 36;
   int cells = screen::TextCells(text);
   if (cells > 36) width = cells + 3;
-  screen::OpenCenteredWindow(width, 4, 0, colors.Error, "[Error]");
-  screen::WriteAt(2, 1, text, colors.ErrorHi);
-  screen::WriteCentered(3, "Press any key to continue", colors.Error);
+  screen::OpenPainted([&] {
+    screen::OpenCenteredWindow(width, 4, 0, colors.Error, "[Error]");
+    screen::WriteAt(2, 1, text, colors.ErrorHi);
+    screen::WriteCentered(3, "Press any key to continue", colors.Error);
+  });
   platform::Beep();
   WaitForKey();
   screen::CloseWindow();
