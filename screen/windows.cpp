@@ -85,6 +85,8 @@ void DrawFrame(int style, int x1, int y1, int x2, int y2) {
 
 void RepaintWindows() {
   WindowStack& s = Stack();
+  // No window: nothing to draw (and in line output nothing may be drawn).
+  if (s.Areas.empty()) return;
   std::vector<SavedArea> old = std::move(s.Areas);
   s.Areas.clear();
   platform::SetTextWindow(1, 1, ScreenWidth, ScreenHeight);

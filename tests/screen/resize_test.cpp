@@ -167,6 +167,23 @@ TEST_F(ResizeTest, OnlyWhatIsOpenAndLivingIsDrawnAgain) {
   EXPECT_TRUE(log_.empty());
 }
 
+// Before the full screen a resize draws nothing: the lines go on as lines.
+TEST_F(ResizeTest, LineOutputStaysLineOutput) {
+  std::string written;
+  platform::TestConsole setup;
+  setup.Output = [&written](std::string_view bytes) { written.append(bytes); };
+  platform::ResetConsoleForTesting(setup);
+  InitScreen();
+  WriteText("reading\r\nconn");
+  Resize(100, 30);
+  EXPECT_EQ(ScreenWidth, 100);
+  WriteText("ecting\r\n");
+  platform::FlushConsole();
+  EXPECT_EQ(written, "reading\r\nconnecting\r\n");
+  EXPECT_EQ(CursorColumn(), 1);
+  EXPECT_EQ(CursorRow(), 3);
+}
+
 // Another thread's right-aligned write waits until the screen is drawn
 // again, then lands by the new width: never in a half-drawn screen, never
 // where the edge was.
