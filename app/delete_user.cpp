@@ -55,7 +55,7 @@ bool DeleteUser(int index) {
     ErrorBox(refusal);
     return false;
   }
-  screen::OpenPainted([&] {
+  screen::OpenPainted([=] {
     screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, colors.Error, "[delete user]");
     screen::WriteAt(kTextColumn, 1, Fit("User: " + user), colors.ErrorHi);
     screen::WriteAt(kTextColumn, 2, Fit("Host: " + host), colors.ErrorHi);

@@ -103,7 +103,7 @@ void ShowHelp() {
   const int helpKeysRow = keysRow + static_cast<int>(tallest) + 1;
   const int aboutRow = helpKeysRow + 2;
   const int versionRow = aboutRow + static_cast<int>(std::size(kAbout)) + 1;
-  screen::OpenPainted([&] {
+  screen::OpenPainted([=] {
     screen::OpenCenteredWindow(width + 1, versionRow + 1, 0, colors.Help, "[Help]");
     for (std::size_t i = 0; i < sections.size(); ++i) {
       const Placed& p = placed[i];

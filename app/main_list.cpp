@@ -173,12 +173,14 @@ bool AddUser() {
 
 void MainLoop() {
   const ColorScheme& colors = Config.Colors;
-  ListPosition pos;
+  // Lives as long as the list window and its painter (CleanUp closes it).
+  static ListPosition pos;
+  pos = ListPosition{};
   pos.Current = UserCount > 0 ? 1 : 0;
   pos.Listed = UserCount;
   // The main screen and the list window, drawn again from the table and the
   // bar's place whenever the screen's size changes.
-  screen::OpenPainted([&pos] { pos.DrawAgain(); });
+  screen::OpenPainted([] { pos.DrawAgain(); });
   screen::HideCursor();
   for (;;) {
     pos.PaintBar();

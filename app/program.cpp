@@ -115,7 +115,7 @@ void ErrorBox(const std::string& message) {
   int width = 36;
   int cells = screen::TextCells(text);
   if (cells > 36) width = cells + 3;
-  screen::OpenPainted([&] {
+  screen::OpenPainted([=] {
     screen::OpenCenteredWindow(width, 4, 0, colors.Error, "[Error]");
     screen::WriteAt(2, 1, text, colors.ErrorHi);
     screen::WriteCentered(3, "Press any key to continue", colors.Error);

@@ -156,7 +156,9 @@ int WindowDepth();
 // OpenCenteredWindow, where the window belongs on the screen as it is now)
 // and draws everything in it from the program's data; the painter of the
 // lowest window draws the screen beneath it too. It neither waits for keys
-// nor changes the cursor's look.
+// nor changes the cursor's look. It may run as long as its window is open,
+// also after an exception left the window open: what it reads must live as
+// long (a copy, or the program's own data).
 using Painter = std::function<void()>;
 
 // Opens a window by calling Paint, and keeps Paint with it for when the

@@ -311,6 +311,25 @@ TEST_F(ResizeWindowTest, DialogWithALongValueScrolledInItsField) {
          kHelpLine});
 }
 
+// An existing account with a privilege being set: the Y/N field as edited.
+TEST_F(ResizeWindowTest, DialogInAYesNoField) {
+  Check({"yes/no field",
+         {KeyShowing("Down", "002/030")},
+         {KeyShowing("Enter", kHelpLine), KeyShowing("Tab", kHelpLine), KeyShowing("y", "[Y] Select")},
+         "Escape",
+         kHelpLine});
+}
+
+// The help opened from a text field of the dialog: three windows; closing
+// the help leaves the dialog with the field being edited.
+TEST_F(ResizeWindowTest, HelpOverTheDialog) {
+  Check({"help over the dialog",
+         {KeyShowing("IC", kHelpLine), Typing("db.example.org", "db.example.org")},
+         {KeyShowing("F1", app::VersionLine())},
+         "Enter",
+         app::VersionLine()});
+}
+
 // An error box over the dialog; closing it leaves the dialog.
 TEST_F(ResizeWindowTest, ErrorBoxOverTheDialog) {
   Check({"error box",
