@@ -95,7 +95,8 @@ void WriteAll(int fd, std::string_view bytes) {
 Bytes Bottom() {
   char digits[12];
   int n = 0;
-  unsigned rows = static_cast<unsigned>(g_height.load() > 0 ? g_height.load() : 1);
+  const int height = g_height.load();
+  unsigned rows = static_cast<unsigned>(height > 0 ? height : 1);
   do {
     digits[n++] = static_cast<char>('0' + rows % 10);
     rows /= 10;
