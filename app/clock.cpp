@@ -143,7 +143,9 @@ void ClockThread(void*) {
     std::size_t length = static_cast<std::size_t>(screen::TextCells(text));
     if (length < drawnLength) text.insert(0, drawnLength - length, ' ');
     drawnLength = std::max(length, drawnLength);
-    screen::WriteAbsolute(screen::ScreenWidth - static_cast<int>(drawnLength), 1, text, attr);
+    // Placed by the screen's width at the moment of writing: never where the
+    // edge was before a resize, never into a screen being drawn again.
+    screen::WriteRightAligned(1, 1, text, attr);
     SleepUnlessStopped(kPauseAfterDrawingMs);
   } while (!ClockStopped);
 }

@@ -13,8 +13,9 @@ namespace app {
 // draws the clock on screen row 1, its last character in column
 // ScreenWidth - 1, in the colour Normal, at once and then within about 32 ms
 // of each new second, until ClockStopped is set. It writes only with
-// WriteAbsolute (neither the cursor nor CurrentAttr moves) and polls
-// ClockStopped at least every 32 ms.
+// WriteRightAligned (neither the cursor nor CurrentAttr moves; never while
+// the screen is drawn again after a resize, always at the present width)
+// and polls ClockStopped at least every 32 ms.
 void ClockThread(void* arg);
 
 // The separator shown in place of the time separator on odd seconds: the

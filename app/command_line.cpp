@@ -1,6 +1,10 @@
 #include "app/command_line.h"
 
+#include "app/help.h"
 #include "app/version.h"
+#include "platform/utf8.h"
+
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -10,6 +14,40 @@ CommandLine Failed(std::string error) {
   cl.What = CommandLine::Action::Error;
   cl.Error = std::move(error);
   return cl;
+}
+
+// Text followed by blanks up to Cells characters.
+std::string Padded(const std::string& text, std::size_t cells) {
+  std::size_t have = platform::CharacterCount(text);
+  return text + std::string(cells > have ? cells - have : 0, ' ');
+}
+
+// The keys as the help window lists them, two to a line.
+std::string KeysText() {
+  std::string out = "Keys, as the help window lists them:\n";
+  for (const KeyHelpSection& section : KeyHelpSections(false)) {
+    std::size_t keys = 0, meanings = 0;
+    for (const KeyHelp& line : section.Lines) {
+      keys = std::max(keys, platform::CharacterCount(line.Keys));
+      meanings = std::max(meanings, platform::CharacterCount(line.Meaning));
+    }
+    out += std::string(section.Title) + "\n";
+    for (std::size_t i = 0; i < section.Lines.size(); i += 2) {
+      const KeyHelp& left = section.Lines[i];
+      out += "  " + Padded(left.Keys, keys) + "  ";
+      if (i + 1 == section.Lines.size()) {
+        out += std::string(left.Meaning) + "\n";
+        break;
+      }
+      const KeyHelp& right = section.Lines[i + 1];
+      out += Padded(left.Meaning, meanings) + "   " + Padded(right.Keys, keys) + "  " + right.Meaning + "\n";
+    }
+  }
+  return out + std::string(kHelpKeys.Keys) + "  " + kHelpKeys.Meaning +
+         "\n"
+         "Ctrl-Enter saves too where the terminal reports it apart from Enter (not in\n"
+         "VTE terminals or tmux). While the terminal is smaller than 80x25, dov shows\n"
+         "a line saying so, and only Alt-X (quit, from anywhere) and Ctrl-C act.\n";
 }
 
 }  // namespace
@@ -74,19 +112,14 @@ std::string HelpText(const std::string& systemConfigDir) {
          "                      COLORNORMAL COLORNORMALHI1 COLORNORMALHI2 COLORINVERS\n"
          "                      COLOREDIT COLORHELP COLORHELPHI COLOREDITWIN\n"
          "                      COLOREDITWINHI COLORERROR COLORERRORHI\n"
-         "\n"
-         "Keys in the list:\n"
-         "  Up, Down  move        Enter  edit the user   Ins    add a user\n"
-         "  Del       delete      F1     help            Alt-X  quit\n"
-         "Keys in the edit dialog:\n"
-         "  Enter       next field         Ctrl-Enter  save     Esc  cancel\n"
-         "  Y, N, Space set a privilege    Ctrl-Ins    copy     Shift-Ins  paste\n"
+         "\n" +
+         KeysText() +
          "\n"
          "Environment: MYSQL_HOST, MYSQL_PWD, MYSQL_TCP_PORT, MYSQL_UNIX_PORT, and\n"
          "USER, LOGNAME or LOGIN for the login user when MYUSER is empty.\n"
          "\n"
-         "Exit codes: 0 after Alt-X, and when the server cannot be reached; 1 after a\n"
-         "wrong setting or a server error; 2 for a wrong command line.\n";
+         "Exit codes: 0 after Alt-X; 1 after a wrong setting, when no session with the\n"
+         "server can be opened, and after a server error; 2 for a wrong command line.\n";
 }
 
 }  // namespace app

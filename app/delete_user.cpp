@@ -57,11 +57,13 @@ bool DeleteUser(int index) {
     ErrorBox(refusal);
     return false;
   }
-  screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, colors.Error, "[delete user]");
-  screen::WriteAt(kTextColumn, 1, Fit("User: " + rec.User), colors.ErrorHi);
-  screen::WriteAt(kTextColumn, 2, Fit("Host: " + rec.Host), colors.ErrorHi);
-  screen::CurrentAttr = colors.Error;
-  screen::WriteHotkey(kButtonColumn, kButtonRow, "Y^es  N^o", colors.ErrorHi);
+  screen::OpenPainted([=] {
+    screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, colors.Error, "[delete user]");
+    screen::WriteAt(kTextColumn, 1, Fit("User: " + rec.User), colors.ErrorHi);
+    screen::WriteAt(kTextColumn, 2, Fit("Host: " + rec.Host), colors.ErrorHi);
+    screen::CurrentAttr = colors.Error;
+    screen::WriteHotkey(kButtonColumn, kButtonRow, "Y^es  N^o", colors.ErrorHi);
+  });
   bool deleted = false;
   if (ReadAnswer() == 'Y') {
     if (Accounts.Path == AccountPath::Classic) {

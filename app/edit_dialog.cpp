@@ -205,6 +205,7 @@ bool EditFlag(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, bool
   NoteFieldExit(FieldExit::None);
   screen::HideCursor();
   bool v = value;
+  const screen::PaintOver over([&] { screen::WriteAt(x, y, YesNo(v), editAttr); });
   FieldExit exit = FieldExit::None;
   while (exit == FieldExit::None) {
     screen::WriteAt(x, y, YesNo(v), editAttr);
@@ -255,8 +256,13 @@ bool EditUser(int index, bool isNew) {
     }
   }
   EditBackup = rec;
-  screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, Config.Colors.EditWin, "");
-  DrawDialog(rec);
+  // Drawn again at a new size with the values as they stand, from the
+  // record in its slot; the field being edited puts its own value back
+  // (EditLine, EditFlag).
+  screen::OpenPainted([index] {
+    screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, Config.Colors.EditWin, "");
+    if (index <= UserCount && Users[index]) DrawDialog(*Users[index]);
+  });
   // Whether the server refused a save: the table is loaded again when the
   // dialog closes, whichever way.
   bool refused = false;

@@ -9,21 +9,12 @@
 #include <vector>
 
 namespace app {
-namespace {
 
-struct KeyLine {
-  const char* Keys;
-  const char* Meaning;
-};
+const KeyHelp kHelpKeys{"F1 ?", "this help, in the list and in the dialog (? only in a Y/N field)"};
 
-struct Section {
-  const char* Title;
-  std::vector<KeyLine> Lines;
-};
-
-// The keys, a column each for the list, the dialog and its text fields.
-std::vector<Section> Sections() {
-  Section list{"In the list:",
+// A column each for the list, the dialog and its text fields.
+std::vector<KeyHelpSection> KeyHelpSections(bool ctrlEnterApart) {
+  KeyHelpSection list{"In the list:",
                {{"\u2191 \u2193", "select"},
                 {"PgUp PgDn", "page"},
                 {"Home End", "first, last"},
@@ -31,10 +22,10 @@ std::vector<Section> Sections() {
                 {"Ins", "add new user"},
                 {"Del", "delete user"},
                 {"Alt-X", "quit program"}}};
-  Section dialog{"In the dialog:",
-                 {{"Enter Tab \u2193", "next field"}, {"Shift-Tab \u2191", "field before"}, {"Ctrl-S F2", "save"}}};
-  if (screen::CtrlEnterApart()) dialog.Lines.push_back({"Ctrl-Enter", "save"});
-  for (KeyLine line : std::initializer_list<KeyLine>{{"Esc", "cancel"},
+  KeyHelpSection dialog{"In the dialog:",
+                        {{"Enter Tab \u2193", "next field"}, {"Shift-Tab \u2191", "field before"}, {"Ctrl-S F2", "save"}}};
+  if (ctrlEnterApart) dialog.Lines.push_back({"Ctrl-Enter", "save"});
+  for (KeyHelp line : std::initializer_list<KeyHelp>{{"Esc", "cancel"},
                                                      {"Y N Space", "yes, no, flip"},
                                                      {"F5", "All YES"},
                                                      {"F6", "All NO"},
@@ -42,7 +33,7 @@ std::vector<Section> Sections() {
                                                      {"F8", "Default user"}}) {
     dialog.Lines.push_back(line);
   }
-  Section field{"In a text field:",
+  KeyHelpSection field{"In a text field:",
                 {{"\u2190 \u2192", "move"},
                  {"Home End", "start, end"},
                  {"Ctrl-\u2190 \u2192", "word by word"},
@@ -57,8 +48,9 @@ std::vector<Section> Sections() {
   return {list, dialog, field};
 }
 
+namespace {
+
 // Below the columns, across the window.
-const KeyLine kHelpKeys{"F1 ?", "this help, in the list and in the dialog (? only in a Y/N field)"};
 const char* const kAbout[] = {
     "To get the latest information or help about this product",
     "read the README file that comes with the program, and use",
@@ -75,9 +67,9 @@ struct Placed {
   int Width;  // cells from KeyColumn to the end of the longest line
 };
 
-Placed Place(const Section& s, int column) {
+Placed Place(const KeyHelpSection& s, int column) {
   int keys = 0, meanings = 0;
-  for (const KeyLine& l : s.Lines) {
+  for (const KeyHelp& l : s.Lines) {
     keys = std::max(keys, screen::TextCells(l.Keys));
     meanings = std::max(meanings, screen::TextCells(l.Meaning));
   }
@@ -91,11 +83,11 @@ std::string VersionLine() { return std::string("Version ") + kVersion + ", " + k
 
 void ShowHelp() {
   const ColorScheme& colors = Config.Colors;
-  const std::vector<Section> sections = Sections();
+  const std::vector<KeyHelpSection> sections = KeyHelpSections(screen::CtrlEnterApart());
   std::vector<Placed> placed;
   int column = kFirstColumn;
   std::size_t tallest = 0;
-  for (const Section& s : sections) {
+  for (const KeyHelpSection& s : sections) {
     placed.push_back(Place(s, column));
     column += placed.back().Width + kColumnGap;
     tallest = std::max(tallest, s.Lines.size());
@@ -111,24 +103,25 @@ void ShowHelp() {
   const int helpKeysRow = keysRow + static_cast<int>(tallest) + 1;
   const int aboutRow = helpKeysRow + 2;
   const int versionRow = aboutRow + static_cast<int>(std::size(kAbout)) + 1;
-  screen::OpenCenteredWindow(width + 1, versionRow + 1, 0, colors.Help, "[Help]");
-
-  for (std::size_t i = 0; i < sections.size(); ++i) {
-    const Placed& p = placed[i];
-    screen::WriteAt(p.KeyColumn, 1, sections[i].Title, colors.Help);
-    int row = keysRow;
-    for (const KeyLine& l : sections[i].Lines) {
-      screen::WriteAt(p.KeyColumn, row, l.Keys, colors.HelpHi);
-      screen::WriteAt(p.MeaningColumn, row, l.Meaning, colors.Help);
-      ++row;
+  screen::OpenPainted([=] {
+    screen::OpenCenteredWindow(width + 1, versionRow + 1, 0, colors.Help, "[Help]");
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      const Placed& p = placed[i];
+      screen::WriteAt(p.KeyColumn, 1, sections[i].Title, colors.Help);
+      int row = keysRow;
+      for (const KeyHelp& l : sections[i].Lines) {
+        screen::WriteAt(p.KeyColumn, row, l.Keys, colors.HelpHi);
+        screen::WriteAt(p.MeaningColumn, row, l.Meaning, colors.Help);
+        ++row;
+      }
     }
-  }
-  screen::WriteAt(kFirstColumn, helpKeysRow, kHelpKeys.Keys, colors.HelpHi);
-  screen::WriteAt(kFirstColumn + screen::TextCells(kHelpKeys.Keys) + 1, helpKeysRow, kHelpKeys.Meaning,
-                  colors.Help);
-  int row = aboutRow;
-  for (const char* text : kAbout) screen::WriteAt(kFirstColumn, row++, text, colors.Help);
-  screen::WriteAt(kFirstColumn, versionRow, VersionLine(), colors.Help);
+    screen::WriteAt(kFirstColumn, helpKeysRow, kHelpKeys.Keys, colors.HelpHi);
+    screen::WriteAt(kFirstColumn + screen::TextCells(kHelpKeys.Keys) + 1, helpKeysRow, kHelpKeys.Meaning,
+                    colors.Help);
+    int row = aboutRow;
+    for (const char* text : kAbout) screen::WriteAt(kFirstColumn, row++, text, colors.Help);
+    screen::WriteAt(kFirstColumn, versionRow, VersionLine(), colors.Help);
+  });
   WaitForKey();
   screen::CloseWindow();
 }

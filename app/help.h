@@ -3,8 +3,30 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace app {
+
+// One line of the keys the help lists: the keys and what they do.
+struct KeyHelp {
+  const char* Keys;
+  const char* Meaning;
+};
+
+// The keys of one place (the list, the dialog, a text field) under its
+// title.
+struct KeyHelpSection {
+  const char* Title;
+  std::vector<KeyHelp> Lines;
+};
+
+// Every key by the place where it acts, as the help window lists them in
+// its columns. CtrlEnterApart: the terminal reports Ctrl-Enter apart from
+// Enter, and the dialog names it as a save key too.
+std::vector<KeyHelpSection> KeyHelpSections(bool ctrlEnterApart);
+
+// The help's own keys, listed across the window below the columns.
+extern const KeyHelp kHelpKeys;
 
 // Shows the help in a centred "[Help]" window over what is on the screen
 // (the list or the edit dialog): a column of keys for each, sized to what

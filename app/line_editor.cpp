@@ -101,6 +101,12 @@ class Editor {
     NoteFieldExit(FieldExit::None);
     screen::MoveCursor(x_, y_);
     Show(editAttr_);
+    // Drawn again at a new size: the value as edited, in view as it was,
+    // and the cursor on its cell.
+    const screen::PaintOver over([this] {
+      Show(editAttr_);
+      screen::MoveCursor(x_ + ViewAt(first_).CellOf(pos_), y_);
+    });
     for (;;) {
       screen::CurrentAttr = editAttr_;
       SetShape();

@@ -36,10 +36,23 @@ void PadTo(std::string& text, int cells) {
   if (have < cells) text.append(static_cast<std::size_t>(cells - have), ' ');
 }
 
+// Clears the list window's interior and draws as many users as the page
+// holds from slot First, up to slot Last.
+void DrawRows(int first, int last) {
+  screen::CurrentAttr = Config.Colors.Normal;
+  screen::ClearWindow();
+  for (int row = 1; row <= PageSize && first + row - 1 <= last; ++row) {
+    DrawRow(first + row - 1, row);
+  }
+}
+
 // The loop's position in the table and on the screen.
 struct ListPosition {
   int Current = 0;  // slot of the highlighted user; 0 only while the table is empty
   int BarRow = 1;   // interior row of the bar, 1 to PageSize
+  // The users the page was drawn from: UserCount then, not counting a new
+  // user that AddUser has put into the table while it is being edited.
+  int Listed = 0;
   // Whether the bar row shows the bar colour now. The bar is painted only
   // over unpainted cells: painting twice with COLORINVERS 0 (invert) would
   // take the bar off again.
@@ -48,27 +61,41 @@ struct ListPosition {
   // The slot shown on the first row.
   int First() const { return Current - BarRow + 1; }
 
-  void FirstPage() {
-    Current = UserCount > 0 ? 1 : 0;
-    BarRow = 1;
-    DrawPage();
-    BarPainted = false;
-  }
+  void FirstPage() { ShowAmong(UserCount, 1, 1); }
   // Puts the bar on Slot (kept within the table) and draws the page again,
   // starting at First as far as the page can: it always shows Slot, and
   // never ends below the last user while users above it are off the page.
-  void Show(int slot, int first) {
-    if (UserCount < 1) {
-      FirstPage();
+  void Show(int slot, int first) { ShowAmong(UserCount, slot, first); }
+  // The same for a list of the users of slots 1 to Count.
+  void ShowAmong(int count, int slot, int first) {
+    Listed = count;
+    BarPainted = false;
+    if (count < 1) {
+      Current = 0;
+      BarRow = 1;
+      DrawRows(1, 0);
       return;
     }
-    slot = std::clamp(slot, 1, UserCount);
-    int lastFirst = std::max(1, UserCount - PageSize + 1);
+    slot = std::clamp(slot, 1, count);
+    int lastFirst = std::max(1, count - PageSize + 1);
     first = std::clamp(first, std::max(1, slot - PageSize + 1), std::min(slot, lastFirst));
     Current = slot;
     BarRow = slot - first + 1;
-    DrawPageFrom(first);
-    BarPainted = false;
+    DrawRows(first, count);
+  }
+  // The whole main screen drawn again (after a change of the screen's
+  // size): the same user highlighted when it was, the page recomputed for
+  // the page size now.
+  void DrawAgain() {
+    const bool bar = BarPainted;
+    DrawMainScreen();
+    ShowAmong(Listed, Current, First());
+    if (bar) PaintBar();
+    DrawCounter(Listed);
+  }
+  void DrawCounter(int count) const {
+    screen::WriteAbsolute(screen::ScreenWidth - 7, screen::ScreenHeight, CounterText(Current, count),
+                          Config.Colors.Normal);
   }
   // After the table changed: the bar on the account Host and User, found
   // by name (slots move when the table is loaded again), else on the slot
@@ -141,13 +168,7 @@ void DrawMainScreen() {
 
 void DrawPage() { DrawPageFrom(1); }
 
-void DrawPageFrom(int first) {
-  screen::CurrentAttr = Config.Colors.Normal;
-  screen::ClearWindow();
-  for (int row = 1; row <= PageSize && first + row - 1 <= UserCount; ++row) {
-    DrawRow(first + row - 1, row);
-  }
-}
+void DrawPageFrom(int first) { DrawRows(first, UserCount); }
 
 void DrawRow(int index, int row) {
   if (index < 1 || index > UserCount || !Users[index]) return;
@@ -169,14 +190,18 @@ bool AddUser() {
 
 void MainLoop() {
   const ColorScheme& colors = Config.Colors;
-  DrawMainScreen();
-  ListPosition pos;
-  pos.FirstPage();
+  // Lives as long as the list window and its painter (CleanUp closes it).
+  static ListPosition pos;
+  pos = ListPosition{};
+  pos.Current = UserCount > 0 ? 1 : 0;
+  pos.Listed = UserCount;
+  // The main screen and the list window, drawn again from the table and the
+  // bar's place whenever the screen's size changes.
+  screen::OpenPainted([] { pos.DrawAgain(); });
   screen::HideCursor();
   for (;;) {
     pos.PaintBar();
-    screen::WriteAbsolute(screen::ScreenWidth - 7, screen::ScreenHeight,
-                          CounterText(pos.Current, UserCount), colors.Normal);
+    pos.DrawCounter(UserCount);
     // Keys typed while the loop was busy are dropped: the bar never runs
     // ahead of the screen.
     while (screen::KeyAvailable()) screen::GetKey();

@@ -48,6 +48,7 @@ int MainSequence(const std::string& configFile) {
   LearnServerAccounts();
   LoadUsers();
   StartClock();
+  screen::SetQuitHandler(QuitNow);
   MainLoop();
   StopClock();
   CleanUp();
@@ -92,6 +93,12 @@ void CleanUp() {
   platform::RestoreConsole();
 }
 
+void QuitNow() {
+  StopClock();
+  CleanUp();
+  platform::ExitProgram(0);
+}
+
 void WaitForKey() {
   if (!platform::InputIsTerminal()) return;
   while (screen::KeyAvailable()) screen::GetKey();
@@ -130,9 +137,13 @@ void ErrorBox(const std::string& message) {
   for (const std::string& line : lines) cells = std::max(cells, screen::TextCells(line));
   const int width = ErrorBoxWidth(cells);
   const int rows = static_cast<int>(lines.size());
-  screen::OpenCenteredWindow(width, rows + 3, 0, colors.Error, "[Error]");
-  for (int i = 0; i < rows; ++i) screen::WriteAt(2, 1 + i, lines[static_cast<std::size_t>(i)], colors.ErrorHi);
-  screen::WriteCentered(rows + 2, "Press any key to continue", colors.Error);
+  screen::OpenPainted([=] {
+    screen::OpenCenteredWindow(width, rows + 3, 0, colors.Error, "[Error]");
+    for (int i = 0; i < rows; ++i) {
+      screen::WriteAt(2, 1 + i, lines[static_cast<std::size_t>(i)], colors.ErrorHi);
+    }
+    screen::WriteCentered(rows + 2, "Press any key to continue", colors.Error);
+  });
   platform::Beep();
   WaitForKey();
   screen::CloseWindow();

@@ -49,6 +49,11 @@ void StopClock();
 // colours, the cursor below the progress lines.
 void CleanUp();
 
+// Alt-X while the terminal is too small to show the screen: stops the
+// clock, CleanUp, exit code 0, from wherever the program is (an open
+// dialog is left as with Esc: nothing more goes to the server).
+[[noreturn]] void QuitNow();
+
 // Writes Text (UTF-8) at the cursor and ends the line: the progress and
 // error lines before the full screen.
 void WriteLine(std::string_view text);

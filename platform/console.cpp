@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,9 +33,18 @@ constexpr std::uint8_t kDefaultAttr = 0x07;
 
 struct Console {
   std::timed_mutex Mutex;
+  // The picture: the terminal's size, but never below the smallest one the
+  // program draws for.
   ConsoleModel Model{kMinWidth, kMinHeight};
   Renderer Screen{kMinWidth, kMinHeight, false};
+  // The terminal's own size; smaller than the picture, the terminal shows
+  // the line that says so instead (TooSmallScreen).
+  int TermWidth = kMinWidth;
+  int TermHeight = kMinHeight;
   std::function<void(std::string_view)> Sink;  // tests: instead of OutFd
+  bool TestSize = false;        // tests: the terminal reports TestWidth x TestHeight
+  int TestWidth = kMinWidth;
+  int TestHeight = kMinHeight;
   int OutFd = -1;
   bool Started = false;
   bool TerminalOutput = false;  // control sequences allowed
@@ -85,6 +95,24 @@ CursorView CursorOf(const ConsoleModel& m) {
   return v;
 }
 
+// The terminal is too small for the picture: it shows the line of
+// TooSmallText instead, once the full screen has begun.
+bool TooSmallLocked(const Console& c) {
+  return c.FullScreen && (c.TermWidth < kMinWidth || c.TermHeight < kMinHeight);
+}
+
+// What a terminal too small for the picture shows: blank, and the line that
+// says how large it must be centred on it, cut where the terminal ends.
+CellBuffer TooSmallScreen(const Console& c) {
+  CellBuffer screen(c.TermWidth, c.TermHeight, Cell{' ', kDefaultAttr});
+  std::u32string text = DecodeUtf8(TooSmallText(c.TermWidth, c.TermHeight));
+  if (static_cast<int>(text.size()) > screen.Width()) text.resize(static_cast<std::size_t>(screen.Width()));
+  int x = (screen.Width() - static_cast<int>(text.size())) / 2 + 1;
+  int y = (screen.Height() + 1) / 2;
+  for (char32_t ch : text) screen.At(x++, y) = Cell{ch, kDefaultAttr};
+  return screen;
+}
+
 void FlushLocked(Console& c, bool bell) {
   if (c.Restored) return;
   bool repaint = terminal::TakeRepaintRequest();
@@ -100,7 +128,13 @@ void FlushLocked(Console& c, bool bell) {
   if (!c.Dirty && !repaint && !bell && c.Pending.empty()) return;
   std::string out = std::move(c.Pending);
   c.Pending.clear();
-  c.Screen.Render(c.Model.Screen(), CursorOf(c.Model), out);
+  if (TooSmallLocked(c)) {
+    CursorView hidden;
+    hidden.Visible = false;
+    c.Screen.Render(TooSmallScreen(c), hidden, out);
+  } else {
+    c.Screen.Render(c.Model.Screen(), CursorOf(c.Model), out);
+  }
   if (bell) out += '\a';
   terminal::NoteCursorStyled(c.Screen.CursorStyled());
   c.Dirty = false;
@@ -116,7 +150,7 @@ void EnterFullScreenLocked(Console& c) {
   c.FullScreen = true;
   if (!c.TerminalOutput) return;
   // The switch goes out with the first frame, which paints everything.
-  c.Pending = terminal::FullScreenBytes(c.AltScreen, c.Model.Height());
+  c.Pending = terminal::FullScreenBytes(c.AltScreen, c.TermHeight);
   c.LinePen = kDefaultAttr;
   c.Screen.Invalidate();
 }
@@ -184,11 +218,11 @@ void WriteLineText(Console& c, std::string_view text, std::uint8_t attr) {
 // Where the terminal cursor goes at the end: the start of the row below the
 // last row that shows anything (a character or a background colour), with
 // the screen scrolled up by one when that is the last row.
-std::string LandingBelowScreen(const ConsoleModel& m) {
+std::string LandingBelowScreen(const CellBuffer& m) {
   int last = 0;
   for (int y = m.Height(); y >= 1 && last == 0; --y) {
     for (int x = 1; x <= m.Width(); ++x) {
-      const Cell& cell = m.Screen().At(x, y);
+      const Cell& cell = m.At(x, y);
       bool blank = cell.Ch == ' ' || cell.Ch == 0 || cell.Ch == 0xA0;
       if (!blank || (cell.Attr & 0xF0) != 0) {
         last = y;
@@ -208,7 +242,7 @@ void RestoreLocked(Console& c) {
     bool altScreen = c.FullScreen && c.AltScreen;
     out = terminal::LeaveBytes(c.Screen.CursorStyled(), altScreen);
     if (c.FullScreen && !altScreen) {
-      out += LandingBelowScreen(c.Model);
+      out += TooSmallLocked(c) ? LandingBelowScreen(TooSmallScreen(c)) : LandingBelowScreen(c.Model.Screen());
     } else if (c.LineOpen) {
       out += "\r\n";
     }
@@ -243,8 +277,7 @@ void StartConsole() {
   int width = kMinWidth, height = kMinHeight;
   if (outputTerminal && terminal::QuerySize(STDOUT_FILENO, &width, &height)) {
     if (width < kMinWidth || height < kMinHeight) {
-      std::printf("dov needs a terminal of %dx%d or more; this one is %dx%d.\n", kMinWidth, kMinHeight,
-                  width, height);
+      std::printf("%s\n", TooSmallText(width, height).c_str());
       std::fflush(stdout);
       _exit(1);
     }
@@ -259,6 +292,8 @@ void StartConsole() {
   c.AltScreen = outputTerminal && !c.LinuxConsole;
   c.Model = ConsoleModel(width, height);
   c.Screen = Renderer(width, height, c.LinuxConsole);
+  c.TermWidth = width;
+  c.TermHeight = height;
   c.OutFd = STDOUT_FILENO;
   c.TerminalOutput = outputTerminal;
 
@@ -330,6 +365,39 @@ void FlushConsole() {
   Console& c = C();
   Lock lock(c.Mutex);
   FlushLocked(c, false);
+}
+
+std::string TooSmallText(int width, int height) {
+  return "dov needs a terminal of " + std::to_string(kMinWidth) + "x" + std::to_string(kMinHeight) +
+         " or more; this one is " + std::to_string(width) + "x" + std::to_string(height) + ".";
+}
+
+bool AdoptTerminalSize() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  if (!c.TerminalOutput) return false;
+  int width = c.TestWidth, height = c.TestHeight;
+  if (!c.TestSize && !terminal::QuerySize(c.OutFd, &width, &height)) return false;
+  width = std::clamp(width, 1, kMaxSize);
+  height = std::clamp(height, 1, kMaxSize);
+  c.TermWidth = width;
+  c.TermHeight = height;
+  terminal::NoteHeight(height);
+  // Whatever the size now, the terminal may have cut, moved or wrapped what
+  // it showed: the next flush sends everything.
+  c.Screen.Invalidate();
+  c.Dirty = true;
+  width = std::max(width, kMinWidth);
+  height = std::max(height, kMinHeight);
+  if (width == c.Model.Width() && height == c.Model.Height()) return false;
+  c.Model.Resize(width, height);
+  return true;
+}
+
+bool TerminalTooSmall() {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  return TooSmallLocked(c);
 }
 
 int ConsoleWidth() {
@@ -468,6 +536,9 @@ void ResetConsoleForTesting(const TestConsole& setup) {
   Lock lock(c.Mutex);
   c.Model = ConsoleModel(setup.Width, setup.Height);
   c.Screen = Renderer(setup.Width, setup.Height, setup.LinuxConsole);
+  c.TermWidth = c.TestWidth = setup.Width;
+  c.TermHeight = c.TestHeight = setup.Height;
+  c.TestSize = true;
   c.Sink = setup.Output;
   c.OutFd = -1;
   c.Started = true;
@@ -482,6 +553,13 @@ void ResetConsoleForTesting(const TestConsole& setup) {
   c.LinePen = kDefaultAttr;
   c.PipeLineOpen = false;
   c.MainThread = std::this_thread::get_id();
+}
+
+void SetTerminalSizeForTesting(int width, int height) {
+  Console& c = C();
+  Lock lock(c.Mutex);
+  c.TestWidth = width;
+  c.TestHeight = height;
 }
 
 void ResetKeyboardForTesting(int fd, bool terminal) {

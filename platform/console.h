@@ -26,6 +26,13 @@
 // sequence is written at all: line output is its plain UTF-8 text with "\n"
 // line ends, the full screen is not shown, and the size is 80 x 25.
 //
+// Resizing: the size is read at start and again whenever the terminal
+// reports a change (AdoptTerminalSize, called by the main thread at a key
+// wait, platform/keyboard.h). The screen is never smaller than 80 x 25: on
+// a terminal smaller than that the screen keeps at least that size, and the
+// terminal shows, in place of the full screen, one centred line that says
+// how large it must be (TooSmallText), until it is large enough again.
+//
 // Texts are UTF-8, one character per cell; a character that does not take
 // exactly one cell on the terminal, and a control character in a cell, is
 // shown as the marked placeholder of platform/cell_width.h (on line output
@@ -46,7 +53,7 @@ namespace platform {
 
 // ---- Start and end ----
 
-// Step 1 of the main sequence. Reads the terminal's size once (columns and
+// Step 1 of the main sequence. Reads the terminal's size (columns and
 // rows above 255 count as 255), switches the terminal to raw input and
 // switches on the keyboard reports (bracketed paste, modifyOtherKeys, the
 // kitty protocol, xterm's "meta sends escape"), installs the signal
@@ -84,10 +91,28 @@ void Beep();
 // Brings the terminal in step with the buffer now.
 void FlushConsole();
 
-// The screen's size, fixed at start (80 x 25 before StartConsole and when
-// standard output is not a terminal).
+// The screen's size: the terminal's at start and after AdoptTerminalSize,
+// but at least 80 x 25 (80 x 25 before StartConsole and when standard
+// output is not a terminal).
 int ConsoleWidth();
 int ConsoleHeight();
+
+// Reads the terminal's size again after it reported a change. The terminal
+// is then drawn whole at the next flush, whatever the size (it may have cut
+// or moved what it showed), and the way out puts the cursor on its new last
+// row. When the screen's size changes with it, the screen becomes one of
+// the new size (ConsoleModel::Resize: what fits stays, the text window is
+// the whole screen, the cursor's look stays) and the result is true: the
+// caller draws everything again. Main thread.
+bool AdoptTerminalSize();
+
+// The terminal is smaller than 80 x 25 and shows, in place of the full
+// screen, the line of TooSmallText.
+bool TerminalTooSmall();
+
+// "dov needs a terminal of 80x25 or more; this one is WxH.": the line at
+// start on a terminal too small, and the one shown while it is.
+std::string TooSmallText(int width, int height);
 
 // ---- Cells (absolute coordinates) ----
 

@@ -12,6 +12,17 @@ CellBuffer::CellBuffer(int width, int height, Cell fill)
 ConsoleModel::ConsoleModel(int width, int height)
     : screen_(width, height), window_{1, 1, screen_.Width(), screen_.Height()} {}
 
+void ConsoleModel::Resize(int width, int height) {
+  CellBuffer resized(width, height);
+  for (int y = 1; y <= resized.Height() && y <= screen_.Height(); ++y) {
+    for (int x = 1; x <= resized.Width() && x <= screen_.Width(); ++x) resized.At(x, y) = screen_.At(x, y);
+  }
+  screen_ = std::move(resized);
+  window_ = Rect{1, 1, screen_.Width(), screen_.Height()};
+  if (cursorX_ > screen_.Width()) cursorX_ = screen_.Width();
+  if (cursorY_ > screen_.Height()) cursorY_ = screen_.Height();
+}
+
 void ConsoleModel::WriteCells(int x, int y, std::string_view chars, std::uint8_t attr) {
   if (!screen_.Contains(x, y)) return;
   for (std::size_t pos = 0; pos < chars.size();) {

@@ -71,6 +71,12 @@ class ConsoleModel {
   int Width() const { return screen_.Width(); }
   int Height() const { return screen_.Height(); }
 
+  // The screen becomes Width x Height: the cells that fit keep their place,
+  // new ones are blanks in light grey on black. The text window is the whole
+  // screen; the cursor keeps its place, moved onto the last column or row
+  // when it is beyond it; its look stays.
+  void Resize(int width, int height);
+
   // --- Cell access (absolute coordinates) ---
   // Writes the characters of the UTF-8 text Chars, one per cell, from (x, y)
   // to the right, all with Attr; a run that

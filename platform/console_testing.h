@@ -22,6 +22,10 @@ struct TestConsole {
 // meanwhile. The terminal's modes are not touched.
 void ResetConsoleForTesting(const TestConsole& setup);
 
+// The size AdoptTerminalSize finds from now on (the test console's own
+// size after ResetConsoleForTesting).
+void SetTerminalSizeForTesting(int width, int height);
+
 // Keys are read from Fd from now on (the caller owns it), with no pending
 // key or paste; Terminal tells InputIsTerminal.
 void ResetKeyboardForTesting(int fd, bool terminal);

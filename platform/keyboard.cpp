@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
@@ -41,12 +42,13 @@ void Take(Keyboard& k, std::vector<KeyEvent>& keys) {
 }
 
 // Reads what input is there within TimeoutMs (-1: wait for it); returns
-// false when nothing came.
+// false when nothing came. A resize ends the wait too.
 bool ReadInput(Keyboard& k, int timeoutMs) {
   if (k.Fd < 0 || k.Eof) return false;
-  pollfd p{k.Fd, POLLIN, 0};
-  int ready = poll(&p, 1, timeoutMs);
+  pollfd p[2] = {{k.Fd, POLLIN, 0}, {signals::ResizeWakeFd(), POLLIN, 0}};
+  int ready = poll(p, 2, timeoutMs);  // a descriptor of -1 is left out
   if (ready <= 0) return false;  // timeout, or a signal came (EINTR)
+  if (p[0].revents == 0) return false;  // only the resize woke us
   char buf[4096];
   ssize_t n = ::read(k.Fd, buf, sizeof buf);
   std::vector<KeyEvent> keys;
@@ -84,6 +86,14 @@ KeyEvent Deliver(Keyboard& k) {
   return e;
 }
 
+// The event that tells the caller to take in the terminal's new size.
+KeyEvent TakeResizeEvent() {
+  signals::TakeResize();
+  KeyEvent e;
+  e.Resize = true;
+  return e;
+}
+
 }  // namespace
 
 void AttachKeyboard(int fd, std::string_view typedAhead) {
@@ -100,9 +110,13 @@ bool CtrlEnterApart() { return g_ctrlEnterApart; }
 
 void SetCtrlEnterApart(bool apart) { g_ctrlEnterApart = apart; }
 
+bool ResizePending() { return signals::ResizePending(); }
+
 KeyEvent GetKey() {
   Keyboard& k = K();
   for (;;) {
+    // A resize first: the screen at the old size is not worth showing.
+    if (signals::ResizePending()) return TakeResizeEvent();
     FlushConsole();  // also repaints after the program was continued
     if (!k.Queue.empty()) return Deliver(k);
     if (k.Eof || k.Fd < 0) ExitProgram(1);
@@ -118,6 +132,7 @@ KeyEvent GetKey() {
 
 bool KeyAvailable() {
   Keyboard& k = K();
+  if (signals::ResizePending()) return true;
   FlushConsole();
   // Read everything that is there (a long paste comes in several reads).
   for (int i = 0; i < 256 && ReadInput(k, 0); ++i) {

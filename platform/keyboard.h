@@ -17,11 +17,20 @@ namespace platform {
 // Waits until a key is there and returns it. When standard input ends (a
 // closed pipe, a hung-up terminal) with no key left, the program ends
 // through ExitProgram(1) instead of waiting forever.
+//
+// When the terminal's size changed (platform/signals.h), it returns at once
+// an event with Resize set instead, before keys that came earlier and before
+// it shows the screen: the caller takes the new size in (AdoptTerminalSize,
+// platform/console.h) and draws again, and the screen it shows next is the
+// one drawn at the new size.
 KeyEvent GetKey();
 
-// True when GetKey would return at once. Never waits (a lone ESC becomes
-// the Esc key some tens of milliseconds after it came).
+// True when GetKey would return at once, a resize included. Never waits (a
+// lone ESC becomes the Esc key some tens of milliseconds after it came).
 bool KeyAvailable();
+
+// A change of the terminal's size is waiting to be taken by GetKey.
+bool ResizePending();
 
 // Input has ended (a closed pipe, a terminal gone away) and every key that
 // came before the end has been read: no key will ever be available again.

@@ -19,7 +19,7 @@ namespace platform {
 // beyond U+10FFFF), whether or not it takes one cell on the screen. An
 // extended key has Char 0 and its extended code in Ext.
 //
-// Events that are not keys are to come as flags of their own beside Paste;
+// Events that are not keys come as flags of their own beside Paste (Resize);
 // a handler that does not know a flag sees an extended key of code 0 and
 // ignores it.
 struct KeyEvent {
@@ -27,6 +27,7 @@ struct KeyEvent {
   std::uint8_t Ext = 0;   // the extended code when Char is 0
   bool Shift = false;     // a Shift key was held (from the terminal's report)
   bool Paste = false;     // a bracketed paste, delivered as Shift-Ins
+  bool Resize = false;    // no key: the terminal's size changed (platform/keyboard.h)
   std::string Text;       // with Paste: the pasted text, UTF-8 as it came
   // The extended key Code.
   bool Is(std::uint8_t code) const { return Char == 0 && Ext == code; }

@@ -1,8 +1,11 @@
 #include "platform/signals.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +31,11 @@ constexpr int kCrash[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_previous[NSIG];
 std::terminate_handler g_previousTerminate = nullptr;
 bool g_installed = false;
+
+// The resize note and the pipe that wakes a key wait: the handler writes a
+// byte, TakeResize reads them all. Both ends never block.
+std::atomic<bool> g_resizePending{false};
+int g_wake[2] = {-1, -1};
 
 void Unblock(int sig) {
   sigset_t set;
@@ -75,6 +83,13 @@ void OnStop(int) {
 void OnContinue(int) {
   int savedErrno = errno;
   terminal::ReenterFromSignal();
+  NoteResize();  // the terminal may have changed its size meanwhile
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  int savedErrno = errno;
+  NoteResize();
   errno = savedErrno;
 }
 
@@ -120,12 +135,44 @@ void Install() {
   struct sigaction tstp {};
   sigaction(SIGTSTP, nullptr, &tstp);
   if (tstp.sa_handler != SIG_IGN) Catch(SIGTSTP, OnStop, SA_RESTART);
-  Catch(SIGCONT, OnContinue, SA_RESTART);
+  WatchResizes();
   g_previousTerminate = std::set_terminate(OnTerminate);
 #ifdef DOV_SANITIZED
   __sanitizer_set_death_callback(OnSanitizerDeath);
 #endif
 }
+
+void WatchResizes() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  if (pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
+  // Calls the handlers interrupt (reads and writes of the session's socket)
+  // go on by themselves; a key wait is woken by the pipe.
+  Catch(SIGCONT, OnContinue, SA_RESTART);
+  Catch(SIGWINCH, OnResize, SA_RESTART);
+}
+
+void NoteResize() {
+  g_resizePending = true;
+  if (g_wake[1] >= 0) {
+    const char byte = 1;
+    ssize_t n = write(g_wake[1], &byte, 1);  // a full pipe wakes the wait already
+    (void)n;
+  }
+}
+
+bool ResizePending() { return g_resizePending; }
+
+void TakeResize() {
+  g_resizePending = false;
+  if (g_wake[0] < 0) return;
+  char buf[64];
+  while (read(g_wake[0], buf, sizeof buf) > 0) {
+  }
+}
+
+int ResizeWakeFd() { return g_wake[0]; }
 
 void BlockInThisThread() {
   sigset_t set;

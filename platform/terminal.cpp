@@ -61,7 +61,6 @@ struct State {
   Bytes On;          // keyboard modes on
   Bytes Off;         // keyboard modes off
   Bytes StyleReset{kStyleReset};  // the terminal's own cursor style
-  Bytes Bottom;      // the cursor to the start of the screen's last row
   bool AltScreen = false;
 };
 
@@ -71,6 +70,7 @@ std::atomic<bool> g_fullScreen{false};
 std::atomic<bool> g_lineOpen{false};
 std::atomic<bool> g_cursorStyled{false};
 std::atomic<bool> g_repaint{false};
+std::atomic<int> g_height{25};  // the terminal's rows
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the signal handlers rely on lock-free atomics");
@@ -89,6 +89,24 @@ void WriteAll(int fd, std::string_view bytes) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+}
+
+// The cursor to the start of the terminal's last row (CUP). Signal-safe.
+Bytes Bottom() {
+  char digits[12];
+  int n = 0;
+  const int height = g_height.load();
+  unsigned rows = static_cast<unsigned>(height > 0 ? height : 1);
+  do {
+    digits[n++] = static_cast<char>('0' + rows % 10);
+    rows /= 10;
+  } while (rows != 0 && n < static_cast<int>(sizeof digits));
+  Bytes out;
+  out.Data[out.Length++] = '\x1b';
+  out.Data[out.Length++] = '[';
+  while (n > 0) out.Data[out.Length++] = digits[--n];
+  out.Data[out.Length++] = 'H';
+  return out;
 }
 
 void SetModes(const termios& modes) {
@@ -137,7 +155,7 @@ std::string Enter(const Setup& setup) {
   g_state.On.Set(on);
   g_state.Off.Set(off);
   g_state.StyleReset.Set(setup.LinuxConsole ? kLinuxStyleReset : kStyleReset);
-  g_state.Bottom.Set("\x1b[" + std::to_string(setup.Height) + "H");
+  g_height = setup.Height;
   g_state.AltScreen = setup.OutIsTerminal && setup.AltScreen;
   g_fullScreen = false;
   g_lineOpen = false;
@@ -158,7 +176,7 @@ std::string FullScreenBytes(bool altScreen, int height) {
 std::string LeaveBytes(bool cursorStyled, bool leaveAltScreen) {
   std::string out(g_state.Off.View());
   if (leaveAltScreen) {
-    out += g_state.Bottom.View();
+    out += Bottom().View();
     out += kAltScreenOff;
   }
   out += kCursorReset;
@@ -173,6 +191,7 @@ void Leave(std::string_view bytes) {
   SetModes(g_state.Saved);
 }
 
+void NoteHeight(int height) { g_height = height; }
 void NoteFullScreen(bool fullScreen) { g_fullScreen = fullScreen; }
 void NoteLineOpen(bool open) { g_lineOpen = open; }
 void NoteCursorStyled(bool styled) { g_cursorStyled = styled; }
@@ -186,13 +205,13 @@ void LeaveFromSignal(bool suspend) {
     WriteAll(fd, kCancel);
     WriteAll(fd, g_state.Off.View());
     if (altScreen) {
-      WriteAll(fd, g_state.Bottom.View());
+      WriteAll(fd, Bottom().View());
       WriteAll(fd, kAltScreenOff);
     }
     WriteAll(fd, kCursorReset);
     if (g_cursorStyled) WriteAll(fd, g_state.StyleReset.View());
     if (g_fullScreen && !altScreen) {
-      WriteAll(fd, g_state.Bottom.View());
+      WriteAll(fd, Bottom().View());
       WriteAll(fd, "\r\n");
     } else if (g_lineOpen) {
       WriteAll(fd, "\r\n");

@@ -25,7 +25,8 @@ struct Setup {
                                // xterm's "meta sends escape"
   bool LinuxConsole = false;   // the Linux console's cursor style sequence
   bool AltScreen = false;      // the full screen is drawn on the alternate screen
-  int Height = 25;             // the screen's rows (to put the cursor below it)
+  int Height = 25;             // the terminal's rows (to put the cursor below
+                               // the screen); NoteHeight after a resize
 };
 
 // Saves the terminal's modes, switches to raw input (no echo, no line
@@ -57,6 +58,7 @@ std::string LeaveBytes(bool cursorStyled, bool leaveAltScreen);
 void Leave(std::string_view bytes);
 
 // What the signal path needs to know of the console's state.
+void NoteHeight(int height);            // the terminal's rows (after a resize)
 void NoteFullScreen(bool fullScreen);   // the full screen is drawn
 void NoteLineOpen(bool open);           // line output ended inside a line
 void NoteCursorStyled(bool styled);     // a cursor style was sent

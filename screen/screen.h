@@ -24,13 +24,23 @@
 // full-screen drawing, WriteText output scrolls as ordinary console lines
 // (see platform/console.h).
 //
+// Resizing: when the terminal's size changes, everything is drawn again at
+// the new size from the program's data, never from what the screen showed:
+// each open window keeps a painter (OpenPainted) that draws it again, and
+// the key waits (GetKey, KeyAvailable) call the painters from the lowest
+// window up. On a terminal smaller than 80 x 25 the screen keeps that size
+// and the terminal shows one line that says so instead; meanwhile keys do
+// nothing but Alt-X (SetQuitHandler).
+//
 // Threads: the main thread does everything; a second thread may write its
-// own cells with WriteAbsolute, which moves neither the cursor nor
-// CurrentAttr. Each console service is atomic, the operations here are not
-// and take no lock.
+// own cells with WriteRightAligned (or WriteAbsolute), which moves neither
+// the cursor nor CurrentAttr. Each console service is atomic, the
+// operations here are not and take no lock, but for the drawing again after
+// a resize, which WriteRightAligned waits for.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +60,9 @@ using platform::Rect;
 // colour. Several operations set it (OpenWindow); none restores it.
 extern std::uint8_t CurrentAttr;
 
-// The screen's columns and rows, set by InitScreen, never updated.
+// The screen's columns and rows, set by InitScreen and again when the
+// terminal's size changes (FollowTerminalSize); never below 80 x 25. Main
+// thread; another thread uses WriteRightAligned.
 extern int ScreenWidth;
 extern int ScreenHeight;
 
@@ -66,6 +78,12 @@ void InitScreen();
 void WriteAbsolute(int x, int y, std::string_view text, std::uint8_t attr);
 // The same, window-relative.
 void WriteAt(int x, int y, std::string_view text, std::uint8_t attr);
+// For a thread other than the main one (the clock): writes Text on row Y
+// with its last character in column ScreenWidth - Margin, in Attr, like
+// WriteAbsolute. While the screen is drawn again at a new size it waits for
+// the end, so it never draws into a half-drawn screen nor where the right
+// edge was before.
+void WriteRightAligned(int y, int margin, std::string_view text, std::uint8_t attr);
 // Writes Text centred in row Y of the text window, w columns wide: at
 // column ((w - 1) div 2) + 1 - (length div 2). A text of w - 1 or more
 // characters is cut to its last w - 2.
@@ -139,6 +157,56 @@ void CloseAllWindows();
 // The number of open windows.
 int WindowDepth();
 
+// ---- Drawing again at a new size ----
+
+// What draws a window again: it opens the window (once, with OpenWindow or
+// OpenCenteredWindow, where the window belongs on the screen as it is now)
+// and draws everything in it from the program's data; the painter of the
+// lowest window draws the screen beneath it too. It neither waits for keys
+// nor changes the cursor's look. It may run as long as its window is open,
+// also after an exception left the window open: what it reads must live as
+// long (a copy, or the program's own data).
+using Painter = std::function<void()>;
+
+// Opens a window by calling Paint, and keeps Paint with it for when the
+// screen's size changes. The window closes with CloseWindow as any other.
+// Precondition: Paint opens exactly one window.
+void OpenPainted(const Painter& paint);
+
+// For what changes inside the window on top while it stays open (a field
+// being edited, its scroll position, the cursor in it): while a PaintOver
+// lives, its Paint runs each time that window is drawn again, right after
+// the window's painter and before the windows above it. Made while no
+// window is open, it does nothing.
+class PaintOver {
+ public:
+  explicit PaintOver(Painter paint);
+  ~PaintOver();
+  PaintOver(const PaintOver&) = delete;
+  PaintOver& operator=(const PaintOver&) = delete;
+
+ private:
+  int id_ = 0;
+};
+
+// Takes in the terminal's present size (platform::AdoptTerminalSize). When
+// the screen's size changed, sets ScreenWidth and ScreenHeight and draws
+// every open window again: the saved areas beneath them are dropped, the
+// painters run from the lowest window up, each window saving anew what it
+// covers, so that closing it later gives back the screen beneath as drawn
+// at the new size. A window opened without a painter comes back as its
+// frame with its title and a blank interior at the same place. Afterwards
+// the text window is the interior of the window on top (the whole screen
+// when none is open), the cursor where the last painter left it, and
+// CurrentAttr as before. GetKey and KeyAvailable call it when the terminal
+// reports a change. Main thread.
+void FollowTerminalSize();
+
+// What Alt-X does while the terminal is too small to show the screen: the
+// program's way out from wherever it is (a dialog that is open is left as
+// with Esc). Without a handler Alt-X is dropped there like every other key.
+void SetQuitHandler(std::function<void()> quit);
+
 // ---- Text window and cursor-based output ----
 
 // Makes the absolute rectangle the text window and puts the cursor at its
@@ -185,8 +253,14 @@ void ShowCursor();
 using platform::KeyEvent;
 using platform::UpperCase;
 namespace keys = platform::keys;
-using platform::GetKey;
-using platform::KeyAvailable;
+// Waits for a key and returns it (platform::GetKey). A change of the
+// terminal's size met while waiting is taken in (FollowTerminalSize) and
+// the wait goes on; while the terminal is too small, keys are dropped, and
+// Alt-X calls the quit handler. Never returns an event with Resize set.
+KeyEvent GetKey();
+// True when GetKey would return a key at once. Takes in a change of the
+// terminal's size and drops keys while it is too small, as GetKey does.
+bool KeyAvailable();
 using platform::ShiftPressed;
 using platform::CtrlEnterApart;
 

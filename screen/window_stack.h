@@ -6,4 +6,8 @@ namespace screen {
 // Forgets every saved area (InitScreen).
 void ClearWindowStack();
 
+// Draws every open window again on a screen of a new size, from the lowest
+// up, with its painter (see FollowTerminalSize).
+void RepaintWindows();
+
 }  // namespace screen

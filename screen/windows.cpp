@@ -1,5 +1,7 @@
 // Frames and windows: the window stack of saved areas, each holding what a
-// window and its shadow covered.
+// window and its shadow covered and how the window is drawn again.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -9,11 +11,15 @@
 namespace screen {
 namespace {
 
-// One saved screen rectangle: the window's corners and the cells from
-// (X1, Y1) to (X2 + 1, Y2 + 1), row by row.
+// One open window: its corners, the cells it covers from (X1, Y1) to
+// (X2 + 1, Y2 + 1), row by row, and what draws it again at another size.
 struct SavedArea {
   Rect Window;
   std::vector<platform::Cell> Cells;
+  std::uint8_t Attr = 0x07;
+  std::string Title;
+  Painter Paint;                           // none: the frame comes back empty
+  std::vector<std::pair<int, Painter>> Over;  // the PaintOvers, by their ids
 };
 
 // Main thread only.
@@ -28,6 +34,8 @@ WindowStack& Stack() {
 }
 
 Rect Covered(const Rect& window) { return Rect{window.X1, window.Y1, window.X2 + 1, window.Y2 + 1}; }
+
+int g_lastPaintOver = 0;
 
 // Frame characters (code page 437): top left, top right, bottom left,
 // bottom right, horizontal, vertical.
@@ -75,6 +83,51 @@ void DrawFrame(int style, int x1, int y1, int x2, int y2) {
   WriteAbsolute(x2, y2, glyph(3), CurrentAttr);
 }
 
+void RepaintWindows() {
+  WindowStack& s = Stack();
+  // No window: nothing to draw (and in line output nothing may be drawn).
+  if (s.Areas.empty()) return;
+  std::vector<SavedArea> old = std::move(s.Areas);
+  s.Areas.clear();
+  platform::SetTextWindow(1, 1, ScreenWidth, ScreenHeight);
+  s.Outer = platform::TextWindow();
+  for (SavedArea& window : old) {
+    const std::size_t depth = s.Areas.size();
+    if (window.Paint) {
+      window.Paint();
+    } else {
+      const Rect& r = window.Window;
+      OpenWindow(r.X1, r.Y1, r.X2, r.Y2, window.Attr, window.Title);
+    }
+    if (s.Areas.size() <= depth) continue;  // a painter that opened nothing
+    s.Areas[depth].Paint = std::move(window.Paint);
+    s.Areas[depth].Over = std::move(window.Over);
+    for (std::size_t i = 0; i < s.Areas[depth].Over.size(); ++i) {
+      Painter over = s.Areas[depth].Over[i].second;
+      over();
+    }
+  }
+}
+
+void OpenPainted(const Painter& paint) {
+  const std::size_t depth = Stack().Areas.size();
+  paint();
+  if (Stack().Areas.size() > depth) Stack().Areas[depth].Paint = paint;
+}
+
+PaintOver::PaintOver(Painter paint) {
+  if (Stack().Areas.empty()) return;
+  id_ = ++g_lastPaintOver;
+  Stack().Areas.back().Over.emplace_back(id_, std::move(paint));
+}
+
+PaintOver::~PaintOver() {
+  if (id_ == 0) return;
+  for (SavedArea& window : Stack().Areas) {
+    std::erase_if(window.Over, [this](const std::pair<int, Painter>& o) { return o.first == id_; });
+  }
+}
+
 void SaveArea(int x1, int y1, int x2, int y2) {
   SavedArea area;
   area.Window = Rect{x1, y1, x2, y2};
@@ -87,6 +140,8 @@ void OpenWindow(int x1, int y1, int x2, int y2, std::uint8_t attr, std::string_v
   if (s.Areas.empty()) s.Outer = platform::TextWindow();
   platform::SetTextWindow(1, 1, ScreenWidth, ScreenHeight);
   SaveArea(x1, y1, x2, y2);
+  s.Areas.back().Attr = attr;
+  s.Areas.back().Title = std::string(title);
   CurrentAttr = attr;
   DrawFrame(kDoubleFrame, x1, y1, x2, y2);
   if (!title.empty()) {

@@ -1,6 +1,8 @@
 // The command line: the options read, what is refused, and the texts of
 // --help and --version.
 #include "app/command_line.h"
+
+#include "app/help.h"
 #include "app/version.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,21 @@ TEST(CommandLine, HelpNamesOptionsPlacesKeysEnvironmentAndExitCodes) {
         "COLORHELP", "COLORHELPHI", "COLOREDITWIN", "COLOREDITWINHI", "COLORERROR", "COLORERRORHI",
         "Alt-X", "Ctrl-Enter", "F1", "MYSQL_UNIX_PORT", "MYSQL_TCP_PORT", "Exit codes: 0"}) {
     EXPECT_NE(help.find(want), std::string::npos) << want;
+  }
+  // Every key of the help window, with what it does, as the window says it.
+  for (const KeyHelpSection& section : KeyHelpSections(false)) {
+    const std::size_t title = help.find(section.Title);
+    ASSERT_NE(title, std::string::npos) << section.Title;
+    for (const KeyHelp& line : section.Lines) {
+      std::size_t at = help.find(std::string("  ") + line.Keys + " ", title);
+      ASSERT_NE(at, std::string::npos) << line.Keys;
+      std::size_t meaning = help.find(line.Meaning, at);
+      EXPECT_LT(meaning, help.find('\n', at)) << line.Keys << ": " << line.Meaning;
+    }
+  }
+  for (const char* key : {"Ctrl-S F2", "Shift-Tab", "F5", "F8", "PgUp PgDn", "Home End", "Alt-C", "Alt-V",
+                          "F1 ?", "80x25"}) {
+    EXPECT_NE(help.find(key), std::string::npos) << key;
   }
   std::size_t beside = help.find("the folder of the dov program");
   std::size_t user = help.find("$XDG_CONFIG_HOME/dov (default ~/.config/dov)");

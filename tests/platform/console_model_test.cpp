@@ -139,6 +139,37 @@ TEST(ConsoleModel, RectanglesClipAtTheScreen) {
   EXPECT_TRUE(m.ReadRect(Rect{5, 1, 4, 1}).empty());
 }
 
+// A resize keeps what fits, blanks what is new, makes the whole screen the
+// text window and keeps the cursor on the screen, its look unchanged.
+TEST(ConsoleModel, ResizeKeepsWhatFits) {
+  ConsoleModel m(10, 4);
+  m.WriteCells(1, 1, "0123456789", 0x1F);
+  m.WriteCells(1, 4, "bottom", 0x4E);
+  ASSERT_TRUE(m.SetTextWindow(Rect{2, 2, 9, 4}));
+  ASSERT_TRUE(m.MoveCursor(8, 3));  // absolute (9, 4)
+  m.SetCursor(true, CursorShape{-80, -90});
+  m.SetCursor(false, CursorShape{});
+
+  m.Resize(6, 3);
+  EXPECT_EQ(m.Width(), 6);
+  EXPECT_EQ(m.Height(), 3);
+  EXPECT_EQ(Row(m, 1, 1, 6), "012345");
+  EXPECT_EQ(m.ReadCell(1, 1).Attr, 0x1F);
+  EXPECT_EQ(m.TextWindow(), (Rect{1, 1, 6, 3}));
+  EXPECT_EQ(m.CursorX(), 6);
+  EXPECT_EQ(m.CursorY(), 3);
+  EXPECT_FALSE(m.CursorVisible());
+
+  m.Resize(12, 5);
+  EXPECT_EQ(Row(m, 1, 1, 12), "012345      ");
+  EXPECT_EQ(Row(m, 4, 1, 12), std::string(12, ' ')) << "cut off before, blank now";
+  EXPECT_EQ(m.ReadCell(12, 5), (Cell{' ', 0x07}));
+  EXPECT_EQ(m.TextWindow(), (Rect{1, 1, 12, 5}));
+  EXPECT_EQ(m.CursorX(), 6);
+  EXPECT_EQ(m.Shape(), (CursorShape{-80, -90}));
+  EXPECT_TRUE(m.ShapeSet());
+}
+
 TEST(ConsoleModel, CursorShapeIsKeptWhileHidden) {
   ConsoleModel m(80, 25);
   EXPECT_TRUE(m.CursorVisible());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/console_testing.h"
@@ -241,6 +242,136 @@ TEST_F(ConsoleTest, WithoutAnAlternateScreenRestoreLandsBelowWhatTheScreenShows)
     EXPECT_NE(out.find("\x1b[0m\x1b[?25h"), std::string::npos) << c.Name;  // colours, cursor
     EXPECT_EQ(out.find("1049"), std::string::npos) << c.Name;
   }
+}
+
+// ---- A resized terminal ----
+
+// A terminal of Width x Height whose every cell shows "X" in red: what a
+// frame does not send shows.
+testsupport::MiniTerminal Littered(int width, int height) {
+  testsupport::MiniTerminal t(width, height);
+  std::string all = "\x1b[31m";
+  for (int y = 1; y <= height; ++y) all += "\x1b[" + std::to_string(y) + ";1H" + std::string(static_cast<std::size_t>(width), 'X');
+  t.Feed(all + "\x1b[0m");
+  return t;
+}
+
+// After the terminal reports a new size, the screen takes it, keeping what
+// fits, and the next flush sends every cell (the terminal may have cut or
+// moved what it showed); a report without a change of size sends
+// everything again too, and the way out puts the cursor on the new last
+// row before it leaves the alternate screen.
+TEST_F(ConsoleTest, AResizeSendsTheWholeScreenAtTheNewSize) {
+  WriteCells(1, 1, "title", 0x1F);
+  WriteCells(1, 25, "status", 0x1E);
+  SetCursor(true, CursorShape{-80, -90});
+  MoveCursor(10, 5);
+  FlushConsole();
+  Take();
+
+  SetTerminalSizeForTesting(100, 30);
+  EXPECT_TRUE(AdoptTerminalSize());
+  EXPECT_EQ(ConsoleWidth(), 100);
+  EXPECT_EQ(ConsoleHeight(), 30);
+  EXPECT_FALSE(TerminalTooSmall());
+  EXPECT_EQ(ReadChars(1, 25, 6), "status");
+  EXPECT_EQ(TextWindow(), (Rect{1, 1, 100, 30}));
+  EXPECT_TRUE(CursorVisible());
+  EXPECT_EQ(GetCursorShape(), (CursorShape{-80, -90}));
+  WriteCells(95, 30, "edge", 0x1F);
+  FlushConsole();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "after the resize" : "after a report of the same size");
+    testsupport::MiniTerminal t = Littered(100, 30);
+    t.Feed(Take());
+    EXPECT_EQ(t.Row(1), "title" + std::string(95, ' '));
+    EXPECT_EQ(t.Row(25), "status" + std::string(94, ' '));
+    EXPECT_EQ(t.Row(30), std::string(94, ' ') + "edge  ");
+    for (int y = 2; y < 30; ++y) {
+      if (y != 25) {
+        EXPECT_EQ(t.Row(y), std::string(100, ' ')) << "row " << y;
+      }
+    }
+    EXPECT_EQ(t.At(1, 25).Fg, 93);
+    EXPECT_EQ(t.At(100, 30).Fg, 37);
+    EXPECT_FALSE(AdoptTerminalSize());  // the same size again
+    FlushConsole();
+  }
+  RestoreConsole();
+  EXPECT_NE(Take().find("\x1b[30H\x1b[?1049l"), std::string::npos);
+}
+
+// Below 80 x 25 the screen keeps that size, drawing goes on into it, and
+// the terminal shows one centred line instead, with no cursor; when the
+// terminal is large enough again, it shows the screen as drawn meanwhile.
+TEST_F(ConsoleTest, ATerminalTooSmallShowsOneLineUntilItGrows) {
+  WriteText("connecting\r\n", 0x07);
+  Take();
+  SetTerminalSizeForTesting(60, 20);
+  EXPECT_FALSE(AdoptTerminalSize());  // the screen stays 80 x 25
+  EXPECT_FALSE(TerminalTooSmall()) << "line output goes on as it is";
+  WriteCells(1, 1, "title", 0x1F);  // the full screen begins
+  EXPECT_TRUE(TerminalTooSmall());
+  EXPECT_EQ(ConsoleWidth(), 80);
+  EXPECT_EQ(ConsoleHeight(), 25);
+  FlushConsole();
+  const std::string line = "dov needs a terminal of 80x25 or more; this one is 60x20.";
+  ASSERT_EQ(TooSmallText(60, 20), line);
+  testsupport::MiniTerminal small = Littered(60, 20);
+  small.Feed(Take());
+  for (int y = 1; y <= 20; ++y) {
+    std::string want(60, ' ');
+    if (y == 10) want.replace(1, line.size(), line);
+    EXPECT_EQ(small.Row(y), want) << "row " << y;
+  }
+  EXPECT_FALSE(small.CursorVisible());
+  WriteCells(1, 25, "status", 0x1E);  // drawn, not shown
+  std::thread clock([] { WriteCells(70, 1, "09:05", 0x1F); });
+  clock.join();
+  FlushConsole();
+  EXPECT_EQ(Take(), "");
+
+  SetTerminalSizeForTesting(40, 10);  // narrower than the line: cut
+  EXPECT_FALSE(AdoptTerminalSize());
+  FlushConsole();
+  testsupport::MiniTerminal narrow = Littered(40, 10);
+  narrow.Feed(Take());
+  EXPECT_EQ(narrow.Row(5), TooSmallText(40, 10).substr(0, 40));
+
+  SetTerminalSizeForTesting(80, 25);
+  EXPECT_FALSE(AdoptTerminalSize());
+  EXPECT_FALSE(TerminalTooSmall());
+  FlushConsole();
+  testsupport::MiniTerminal t = Littered(80, 25);
+  t.Feed(Take());
+  EXPECT_EQ(t.Row(1).substr(0, 5), "title");
+  EXPECT_EQ(t.Row(1).substr(69, 5), "09:05");
+  EXPECT_EQ(t.Row(25).substr(0, 6), "status");
+  EXPECT_EQ(t.Row(12), std::string(80, ' '));
+
+  // From a larger screen the screen shrinks to 80 x 25.
+  SetTerminalSizeForTesting(120, 40);
+  EXPECT_TRUE(AdoptTerminalSize());
+  SetTerminalSizeForTesting(70, 30);
+  EXPECT_TRUE(AdoptTerminalSize());
+  EXPECT_EQ(ConsoleWidth(), 80);
+  EXPECT_EQ(ConsoleHeight(), 30);
+  EXPECT_TRUE(TerminalTooSmall());
+}
+
+// Without an alternate screen the way out lands below what the terminal
+// shows: the line, on a terminal too small.
+TEST_F(ConsoleTest, WithoutAnAlternateScreenATooSmallTerminalLandsBelowItsLine) {
+  Reset(true, 80, 25, true);
+  WriteCells(1, 25, "status", 0x1E);
+  FlushConsole();
+  SetTerminalSizeForTesting(60, 20);
+  AdoptTerminalSize();
+  FlushConsole();
+  Take();
+  RestoreConsole();
+  std::string out = Take();
+  EXPECT_EQ(out.substr(out.size() - 5), "\x1b[11H");
 }
 
 TEST_F(ConsoleTest, RestoreInLineOutputEndsAnOpenLine) {

@@ -5,6 +5,8 @@
 #include "platform/keyboard.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/console_testing.h"
 #include "platform/key_decoder.h"
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
@@ -143,6 +146,48 @@ TEST_F(KeyboardTest, EndOfInputEndsTheProgram) {
   EXPECT_FALSE(KeyAvailable());
   EXPECT_TRUE(InputEnded());
   EXPECT_EXIT(GetKey(), ::testing::ExitedWithCode(1), "");
+}
+
+// A change of the terminal's size is no key: it comes first, as an event of
+// its own, before the screen at the old size is shown and before the keys
+// typed earlier, and once.
+TEST_F(KeyboardTest, AResizeComesFirstAsAnEventOfItsOwn) {
+  signals::TakeResize();
+  Type("a");
+  WriteCells(1, 1, "old size", 0x1F);
+  signals::NoteResize();
+  EXPECT_TRUE(ResizePending());
+  EXPECT_TRUE(KeyAvailable());
+  KeyEvent resize = GetKey();
+  EXPECT_TRUE(resize.Resize);
+  EXPECT_EQ(resize.Char, 0u);
+  EXPECT_EQ(resize.Ext, 0);
+  EXPECT_EQ(Written(), "") << "the screen at the old size is not shown";
+  EXPECT_FALSE(ResizePending());
+  KeyEvent a = GetKey();
+  EXPECT_EQ(a.Char, U'a');
+  EXPECT_FALSE(a.Resize);
+  EXPECT_NE(Written(), "");
+  EXPECT_FALSE(KeyAvailable());
+}
+
+// SIGWINCH wakes a key wait that has no key coming; the handler draws
+// nothing.
+TEST_F(KeyboardTest, SigwinchWakesAKeyWait) {
+  signals::WatchResizes();
+  signals::TakeResize();
+  const pthread_t waiter = pthread_self();
+  std::thread sender([waiter] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pthread_kill(waiter, SIGWINCH);
+  });
+  KeyEvent e = GetKey();
+  sender.join();
+  EXPECT_TRUE(e.Resize);
+  EXPECT_FALSE(ResizePending());
+  // The wake pipe is empty again: the next wait waits.
+  Type("b");
+  EXPECT_EQ(GetKey().Char, U'b');
 }
 
 }  // namespace

@@ -150,6 +150,20 @@ TEST_F(TerminalModesTest, AlternateScreenIsLeftOnEveryWayOut) {
   EXPECT_EQ(Output(), "\x18" + off + reset);
 }
 
+// After a resize the way out puts the cursor on the terminal's new last
+// row, on either path.
+TEST_F(TerminalModesTest, TheWayOutFollowsTheTerminalsHeight) {
+  platform::terminal::Setup s = ForThePty();
+  s.AltScreen = true;
+  Enter(s);
+  NoteFullScreen(true);
+  NoteHeight(43);
+  EXPECT_NE(LeaveBytes(false, true).find("\x1b[43H\x1b[?1049l"), std::string::npos);
+  NoteHeight(120);
+  LeaveFromSignal(false);
+  EXPECT_NE(Output().find("\x1b[120H\x1b[?1049l"), std::string::npos);
+}
+
 TEST_F(TerminalModesTest, SuspendAndContinue) {
   Enter(ForThePty());
   NoteLineOpen(true);

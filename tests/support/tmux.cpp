@@ -122,6 +122,10 @@ void TmuxSession::Paste(const std::string& text) {
   Tmux({"paste-buffer", "-p", "-d", "-b", "dovtest", "-t", target_});
 }
 
+void TmuxSession::Resize(int width, int height) {
+  Tmux({"resize-window", "-t", target_, "-x", std::to_string(width), "-y", std::to_string(height)});
+}
+
 std::string TmuxSession::Capture(bool colours) const {
   std::vector<std::string> args = {"capture-pane", "-p", "-t", target_};
   if (colours) {

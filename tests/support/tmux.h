@@ -53,6 +53,9 @@ class TmuxSession {
   void SendBytes(const std::string& bytes);
   // Pastes Text as the terminal would (bracketed when the program asked).
   void Paste(const std::string& text);
+  // Gives the window (and so the pane) the size Width x Height, as dragging
+  // the terminal's edge would: the program gets SIGWINCH.
+  void Resize(int width, int height);
 
   // The pane's screen, rows joined by "\n" (trailing blanks of a row kept
   // only with Colours). With Colours, SGR sequences show the attributes.
