@@ -254,23 +254,24 @@ TEST(RealServer, TheStatusFlagsTellTheEscapeMode) {
   }
 }
 
-// MySQL 9 speaks the 4.1 protocol too, and asks for caching_sha2_password,
-// which the client does not have yet: the login says so.
-TEST(RealServer, MySQL9AsksForAMethodTheClientDoesNotHave) {
+// MySQL 9 speaks the 4.1 protocol too, and asks for caching_sha2_password:
+// its empty password logs in over TCP (with TLS, which the server offers)
+// and over the socket.
+TEST(RealServer, MySQL9LogsInWithCachingSha2Password) {
   const Sandbox& server = testsupport::MySQL9Server();
   for (const bool tcp : {true, false}) {
     SCOPED_TRACE(tcp ? "TCP" : "socket");
     ClientConnection c;
-    EXPECT_EQ(RealConnect(&c, tcp ? "127.0.0.1" : "localhost", server.User.c_str(), "",
+    ASSERT_EQ(RealConnect(&c, tcp ? "127.0.0.1" : "localhost", server.User.c_str(), "",
                           tcp ? static_cast<std::uint32_t>(server.Port) : 0,
                           tcp ? nullptr : server.Socket.c_str(), 0),
-              nullptr);
+              &c)
+        << c.Net.LastErrno << " " << c.Net.LastError;
     EXPECT_EQ(c.ProtocolVersion, 10);
     EXPECT_EQ(std::string(c.ServerVersion).rfind("9.", 0), 0u) << c.ServerVersion;
     EXPECT_NE(c.Capabilities & kProtocol41, 0u);
-    EXPECT_EQ(c.Net.LastErrno, 2059);
-    EXPECT_STREQ(c.Net.LastError, "Authentication plugin 'caching_sha2_password' cannot be loaded");
-    EXPECT_EQ(c.Net.Socket, -1);
+    EXPECT_EQ(UsesTls(c.Net), tcp);
+    EXPECT_EQ(Single(c, "select current_user()"), tcp ? "dov@127.0.0.1" : "dov@localhost");
     Close(&c);
   }
 }
