@@ -30,38 +30,40 @@ TlsState& StateOf(NetBuffer& net) { return *static_cast<TlsState*>(net.StreamSta
 // The library's reads and writes of the socket: through the platform's
 // calls; an interrupted call is made again, "would block" (only while input
 // is drained) asks the library to try again later.
-int BioRead(BIO* bio, char* data, int count) {
+template <typename Call>
+int Transfer(BIO* bio, bool reading, Call call) {
   TlsState* state = static_cast<TlsState*>(BIO_get_data(bio));
   BIO_clear_retry_flags(bio);
   for (;;) {
-    const long got = platform::ReceiveSome(state->Socket, data, static_cast<std::size_t>(count));
-    if (got >= 0) {
+    const long done = call(state->Socket);
+    if (done >= 0) {
       state->LastCode = 0;
-      return static_cast<int>(got);
+      return static_cast<int>(done);
     }
     const int code = platform::LastSocketError();
     if (platform::IsInterruptedCall(code)) continue;
     state->LastCode = code;
-    if (platform::IsWouldBlock(code) || platform::IsInProgress(code)) BIO_set_retry_read(bio);
+    if (platform::IsWouldBlock(code) || platform::IsInProgress(code)) {
+      if (reading) {
+        BIO_set_retry_read(bio);
+      } else {
+        BIO_set_retry_write(bio);
+      }
+    }
     return -1;
   }
 }
 
+int BioRead(BIO* bio, char* data, int count) {
+  return Transfer(bio, true, [&](platform::SocketHandle socket) {
+    return platform::ReceiveSome(socket, data, static_cast<std::size_t>(count));
+  });
+}
+
 int BioWrite(BIO* bio, const char* data, int count) {
-  TlsState* state = static_cast<TlsState*>(BIO_get_data(bio));
-  BIO_clear_retry_flags(bio);
-  for (;;) {
-    const long sent = platform::SendSome(state->Socket, data, static_cast<std::size_t>(count));
-    if (sent >= 0) {
-      state->LastCode = 0;
-      return static_cast<int>(sent);
-    }
-    const int code = platform::LastSocketError();
-    if (platform::IsInterruptedCall(code)) continue;
-    state->LastCode = code;
-    if (platform::IsWouldBlock(code) || platform::IsInProgress(code)) BIO_set_retry_write(bio);
-    return -1;
-  }
+  return Transfer(bio, false, [&](platform::SocketHandle socket) {
+    return platform::SendSome(socket, data, static_cast<std::size_t>(count));
+  });
 }
 
 long BioControl(BIO*, int command, long, void*) {
@@ -82,14 +84,19 @@ const BIO_METHOD* SocketBioMethod() {
   return method;
 }
 
-long TlsReceive(NetBuffer& net, void* data, std::size_t count, int& code) {
+// One SSL_read_ex or SSL_write_ex (Call) of at most Count bytes, its outcome
+// told as the byte stream tells it: the count, 0 at the end of the session
+// (or of the stream under it), or -1 with the socket's error code for the
+// retry rule (none for broken or forged records, which no retry mends).
+template <typename Call>
+long TlsTransfer(NetBuffer& net, std::size_t count, int& code, Call call) {
   TlsState& state = StateOf(net);
   if (count > INT_MAX) count = INT_MAX;
   ERR_clear_error();
-  std::size_t got = 0;
-  const int result = SSL_read_ex(state.Ssl, data, count, &got);
+  std::size_t done = 0;
+  const int result = call(state.Ssl, count, done);
   code = 0;
-  if (result == 1) return static_cast<long>(got);
+  if (result == 1) return static_cast<long>(done);
   switch (SSL_get_error(state.Ssl, result)) {
     case SSL_ERROR_ZERO_RETURN:
       return 0;  // the server closed the session
@@ -103,24 +110,20 @@ long TlsReceive(NetBuffer& net, void* data, std::size_t count, int& code) {
       code = state.LastCode;
       return -1;
     default:
-      return -1;  // broken or forged records: no retry helps
+      return -1;
   }
 }
 
+long TlsReceive(NetBuffer& net, void* data, std::size_t count, int& code) {
+  return TlsTransfer(net, count, code, [data](SSL* ssl, std::size_t n, std::size_t& done) {
+    return SSL_read_ex(ssl, data, n, &done);
+  });
+}
+
 long TlsSend(NetBuffer& net, const void* data, std::size_t count, int& code) {
-  TlsState& state = StateOf(net);
-  if (count > INT_MAX) count = INT_MAX;
-  ERR_clear_error();
-  std::size_t sent = 0;
-  const int result = SSL_write_ex(state.Ssl, data, count, &sent);
-  code = 0;
-  if (result == 1) return static_cast<long>(sent);
-  const int error = SSL_get_error(state.Ssl, result);
-  if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE ||
-      error == SSL_ERROR_SYSCALL) {
-    code = state.LastCode;
-  }
-  return -1;
+  return TlsTransfer(net, count, code, [data](SSL* ssl, std::size_t n, std::size_t& done) {
+    return SSL_write_ex(ssl, data, n, &done);
+  });
 }
 
 void FreeState(TlsState* state) {

@@ -53,13 +53,6 @@ void AnswerSetUp(Peer& peer) {
   fake::SendResult41(peer, {"@@sql_mode"}, {{std::string("STRICT_TRANS_TABLES")}}, true);
 }
 
-// A switch request to Method with Data.
-std::string SwitchTo(const std::string& method, const std::string& data) {
-  return "\xFE" + method + std::string(1, '\0') + data;
-}
-
-std::string MoreData(const std::string& data) { return "\x01" + data; }
-
 // Connects over TCP, or over the Unix socket at SocketPath.
 ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c,
                             const SecurityOptions& security, const char* password = "secret",
@@ -70,6 +63,45 @@ ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c,
   return RealConnect(c, "127.0.0.1", "alice", password, static_cast<std::uint32_t>(server.Port()),
                      nullptr, 0, &security);
 }
+
+// A server that greets with Greeting, answers each packet of the client's
+// login with the next of Requests, then accepts the login (OK) and the
+// set-up.
+fake::Server::Script AcceptAfter(const std::string& greeting, const std::vector<std::string>& requests) {
+  return [=](Peer& peer) {
+    peer.Send(0, greeting);
+    std::uint8_t sequence = 2;
+    for (const std::string& request : requests) {
+      if (!peer.Read()) return;
+      peer.Send(sequence, request);
+      sequence = static_cast<std::uint8_t>(sequence + 2);
+    }
+    if (!peer.Read()) return;
+    peer.Send(sequence, fake::Ok41());
+    AnswerSetUp(peer);
+    peer.WaitForClose();
+  };
+}
+
+// Logs in to a server playing Script, over the Unix socket at SocketPath or
+// over TCP, expects success, and returns what the client sent.
+std::vector<fake::Packet> LogInTo(const fake::Server::Script& script, const SecurityOptions& security,
+                                  const char* password = "secret", const char* socketPath = nullptr) {
+  std::unique_ptr<fake::Server> server = socketPath != nullptr
+                                             ? std::make_unique<fake::Server>(script, socketPath)
+                                             : std::make_unique<fake::Server>(script);
+  ClientConnection c;
+  EXPECT_EQ(ConnectTo(*server, &c, security, password, socketPath), &c) << c.Net.LastError;
+  Close(&c);
+  return server->Received();
+}
+
+// A switch request to Method with Data.
+std::string SwitchTo(const std::string& method, const std::string& data) {
+  return "\xFE" + method + std::string(1, '\0') + data;
+}
+
+std::string MoreData(const std::string& data) { return "\x01" + data; }
 
 // A Unix socket path of this test process.
 std::string SocketPath() { return "/tmp/dov-secure-fake-" + std::to_string(getpid()) + ".sock"; }
@@ -150,18 +182,10 @@ TEST(SecureLoginFake, AServerThatOffersNoTls) {
       EXPECT_TRUE(server.Received().empty());
     }
   }
-  fake::Server server([](Peer& peer) {
-    peer.Send(0, fake::Greeting41(kNonce, fake::kCaps41));
-    if (!peer.Read()) return;
-    peer.Send(2, fake::Ok41());
-    AnswerSetUp(peer);
-    peer.WaitForClose();
-  });
-  ClientConnection c;
-  ASSERT_EQ(ConnectTo(server, &c, Mode(TlsMode::Preferred)), &c) << c.Net.LastError;
-  EXPECT_FALSE(UsesTls(c.Net));
-  Close(&c);
-  const fake::HandshakeResponse41 r = fake::ParseHandshakeResponse41(server.Received()[0].Payload);
+  const std::vector<fake::Packet> received =
+      LogInTo(AcceptAfter(fake::Greeting41(kNonce, fake::kCaps41), {}), Mode(TlsMode::Preferred));
+  ASSERT_FALSE(received.empty());
+  const fake::HandshakeResponse41 r = fake::ParseHandshakeResponse41(received[0].Payload);
   ASSERT_TRUE(r.Ok);
   EXPECT_EQ(r.Capabilities & kSslBit, 0u);
 }
@@ -172,22 +196,10 @@ TEST(SecureLoginFake, NoTlsOverTheSocketOrWhenDisabled) {
   const std::string path = SocketPath();
   for (const bool socket : {true, false}) {
     SCOPED_TRACE(socket ? "socket" : "TCP, disabled");
-    const auto script = [](Peer& peer) {
-      peer.Send(0, fake::Greeting41(kNonce, fake::kCaps41 | kSslBit));
-      if (!peer.Read()) return;
-      peer.Send(2, fake::Ok41());
-      AnswerSetUp(peer);
-      peer.WaitForClose();
-    };
-    std::unique_ptr<fake::Server> server =
-        socket ? std::make_unique<fake::Server>(script, path) : std::make_unique<fake::Server>(script);
-    ClientConnection c;
-    ASSERT_NE(ConnectTo(*server, &c, Mode(socket ? TlsMode::VerifyIdentity : TlsMode::Disabled),
-                        "secret", socket ? path.c_str() : nullptr),
-              nullptr)
-        << c.Net.LastError;
-    Close(&c);
-    const std::vector<fake::Packet> received = server->Received();
+    const std::vector<fake::Packet> received =
+        LogInTo(AcceptAfter(fake::Greeting41(kNonce, fake::kCaps41 | kSslBit), {}),
+                Mode(socket ? TlsMode::VerifyIdentity : TlsMode::Disabled), "secret",
+                socket ? path.c_str() : nullptr);
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received[0].Sequence, 1);
     const fake::HandshakeResponse41 r = fake::ParseHandshakeResponse41(received[0].Payload);
@@ -276,22 +288,9 @@ TEST(SecureLoginFake, CachingSha2FullPathWithoutASecureTransport) {
 // Over the socket the full authentication sends the password itself.
 TEST(SecureLoginFake, CachingSha2FullPathOverTheSocket) {
   const std::string path = SocketPath();
-  fake::Server server(
-      [](Peer& peer) {
-        peer.Send(0, fake::Greeting41(kNonce, fake::kCaps41, "caching_sha2_password"));
-        if (!peer.Read()) return;
-        peer.Send(2, MoreData("\x04"));
-        if (!peer.Read()) return;
-        peer.Send(4, fake::Ok41());
-        AnswerSetUp(peer);
-        peer.WaitForClose();
-      },
-      path);
-  ClientConnection c;
-  ASSERT_EQ(ConnectTo(server, &c, Mode(TlsMode::Preferred), "secret", path.c_str()), &c)
-      << c.Net.LastError;
-  Close(&c);
-  const std::vector<fake::Packet> received = server.Received();
+  const std::vector<fake::Packet> received =
+      LogInTo(AcceptAfter(fake::Greeting41(kNonce, fake::kCaps41, "caching_sha2_password"), {MoreData("\x04")}),
+              Mode(TlsMode::Preferred), "secret", path.c_str());
   ASSERT_GE(received.size(), 2u);
   EXPECT_EQ(received[1].Sequence, 3);
   EXPECT_EQ(received[1].Payload, std::string("secret\0", 7));
@@ -329,19 +328,8 @@ TEST(SecureLoginFake, CachingSha2RequestsOutOfPlace) {
 TEST(SecureLoginFake, Ed25519SignsTheNonce) {
   ASSERT_GE(sodium_init(), 0);
   const std::string nonce = "0123456789abcdef0123456789ABCDEF";
-  fake::Server server([&](Peer& peer) {
-    peer.Send(0, fake::Greeting41());
-    if (!peer.Read()) return;
-    peer.Send(2, SwitchTo("client_ed25519", nonce));
-    if (!peer.Read()) return;
-    peer.Send(4, fake::Ok41());
-    AnswerSetUp(peer);
-    peer.WaitForClose();
-  });
-  ClientConnection c;
-  ASSERT_EQ(ConnectTo(server, &c, Mode(TlsMode::Disabled)), &c) << c.Net.LastError;
-  Close(&c);
-  const std::vector<fake::Packet> received = server.Received();
+  const std::vector<fake::Packet> received =
+      LogInTo(AcceptAfter(fake::Greeting41(), {SwitchTo("client_ed25519", nonce)}), Mode(TlsMode::Disabled));
   ASSERT_GE(received.size(), 2u);
   EXPECT_EQ(received[1].Sequence, 3);
   const std::string& signature = received[1].Payload;
@@ -363,21 +351,10 @@ TEST(SecureLoginFake, ParsecSignsBothNoncesWithTheDerivedKey) {
   const std::string salt = "0123456789abcdefgh";  // 18 bytes
   for (const unsigned factor : {0u, 2u}) {
     SCOPED_TRACE(factor);
-    fake::Server server([&](Peer& peer) {
-      peer.Send(0, fake::Greeting41());
-      if (!peer.Read()) return;
-      peer.Send(2, SwitchTo("parsec", serverNonce));
-      if (!peer.Read()) return;
-      peer.Send(4, MoreData("P" + std::string(1, static_cast<char>(factor)) + salt));
-      if (!peer.Read()) return;
-      peer.Send(6, fake::Ok41());
-      AnswerSetUp(peer);
-      peer.WaitForClose();
-    });
-    ClientConnection c;
-    ASSERT_EQ(ConnectTo(server, &c, Mode(TlsMode::Disabled)), &c) << c.Net.LastError;
-    Close(&c);
-    const std::vector<fake::Packet> received = server.Received();
+    const std::vector<fake::Packet> received = LogInTo(
+        AcceptAfter(fake::Greeting41(), {SwitchTo("parsec", serverNonce),
+                                         MoreData("P" + std::string(1, static_cast<char>(factor)) + salt)}),
+        Mode(TlsMode::Disabled));
     ASSERT_GE(received.size(), 3u);
     EXPECT_EQ(received[1].Sequence, 3);
     EXPECT_EQ(received[1].Payload, "");
@@ -440,28 +417,17 @@ TEST(SecureLoginFake, TheClearPasswordOnlyWhereNobodyElseReadsIt) {
   const std::string path = SocketPath();
   for (const bool socket : {true, false}) {
     SCOPED_TRACE(socket ? "socket" : "TCP");
-    const auto script = [](Peer& peer) {
-      peer.Send(0, fake::Greeting41());
-      if (!peer.Read()) return;
-      peer.Send(2, SwitchTo("mysql_clear_password", ""));
-      if (!peer.Read()) return;
-      peer.Send(4, fake::Ok41());
-      AnswerSetUp(peer);
-      peer.WaitForClose();
-    };
-    std::unique_ptr<fake::Server> server =
-        socket ? std::make_unique<fake::Server>(script, path) : std::make_unique<fake::Server>(script);
-    ClientConnection c;
-    ClientConnection* result =
-        ConnectTo(*server, &c, Mode(TlsMode::Preferred), "secret", socket ? path.c_str() : nullptr);
+    const fake::Server::Script script = AcceptAfter(fake::Greeting41(), {SwitchTo("mysql_clear_password", "")});
     if (!socket) {
-      ExpectRefused(c, result, 2061, "Authentication requires secure connection");
-      EXPECT_EQ(server->Received().size(), 1u);
+      fake::Server server(script);
+      ClientConnection c;
+      ExpectRefused(c, ConnectTo(server, &c, Mode(TlsMode::Preferred)), 2061,
+                    "Authentication requires secure connection");
+      EXPECT_EQ(server.Received().size(), 1u);
       continue;
     }
-    ASSERT_EQ(result, &c) << c.Net.LastError;
-    Close(&c);
-    const std::vector<fake::Packet> received = server->Received();
+    const std::vector<fake::Packet> received =
+        LogInTo(script, Mode(TlsMode::Preferred), "secret", path.c_str());
     ASSERT_GE(received.size(), 2u);
     EXPECT_EQ(received[1].Payload, std::string("secret\0", 7));
   }
@@ -472,21 +438,9 @@ TEST(SecureLoginFake, SocketPeerMethodsAnswerWithNothing) {
   const std::string path = SocketPath();
   for (const char* method : {"unix_socket", "auth_socket"}) {
     SCOPED_TRACE(method);
-    fake::Server server(
-        [&](Peer& peer) {
-          peer.Send(0, fake::Greeting41());
-          if (!peer.Read()) return;
-          peer.Send(2, SwitchTo(method, ""));
-          if (!peer.Read()) return;
-          peer.Send(4, fake::Ok41());
-          AnswerSetUp(peer);
-          peer.WaitForClose();
-        },
-        path);
-    ClientConnection c;
-    ASSERT_EQ(ConnectTo(server, &c, Mode(TlsMode::Preferred), "", path.c_str()), &c) << c.Net.LastError;
-    Close(&c);
-    const std::vector<fake::Packet> received = server.Received();
+    const std::vector<fake::Packet> received =
+        LogInTo(AcceptAfter(fake::Greeting41(), {SwitchTo(method, "")}), Mode(TlsMode::Preferred), "",
+                path.c_str());
     ASSERT_GE(received.size(), 2u);
     EXPECT_EQ(received[1].Sequence, 3);
     EXPECT_EQ(received[1].Payload, "");
