@@ -2,6 +2,8 @@
 
 #include "platform/limits.h"
 
+#include <algorithm>
+
 namespace app {
 namespace {
 
@@ -10,6 +12,12 @@ constexpr const char* kAssignments[PrivilegeCount] = {
     "Select_Priv=",  "Insert_Priv=",     "Update_Priv=", "Delete_Priv=", "Create_Priv=",
     "Drop_Priv=",    "Reload_Priv=",     "Shutdown_Priv=", "Process_Priv=", "File_Priv=",
     "Grant_Priv=",   "References_Priv=", "Index_Priv=",  "Alter_Priv=",
+};
+
+// The privileges as GRANT and REVOKE name them, in Privilege order.
+constexpr const char* kPrivilegeNames[PrivilegeCount] = {
+    "select", "insert", "update",       "delete",     "create", "drop",  "reload",
+    "shutdown", "process", "file", "grant option", "references", "index", "alter",
 };
 
 // The literals of one statement.
@@ -41,11 +49,129 @@ std::string Refusal(const char* field, clsMySQL::LiteralProblem problem) {
   return {};
 }
 
+// The select list of the account statements' list: Host, User, the
+// privileges, whether a password is set and whether the account is a role.
+SqlLines AccountColumns(AccountPath path) {
+  SqlLines lines = {"select Host, User,"};
+  std::string privileges;
+  for (const char* column : PrivilegeColumns) {
+    if (!privileges.empty()) privileges += ' ';
+    privileges += column;
+    privileges += ',';
+  }
+  lines.push_back(privileges);
+  if (path == AccountPath::MariaDB) {
+    lines.push_back("if(Password <> '' or authentication_string <> '', 'Y', 'N') as " +
+                    std::string(kPasswordSetColumn) + ",");
+    lines.push_back(std::string("if(is_role = 'Y', 'Y', 'N') as ") + kIsRoleColumn);
+  } else {
+    lines.push_back("if(authentication_string <> '', 'Y', 'N') as " +
+                    std::string(kPasswordSetColumn) + ",");
+    lines.push_back("if(account_locked = 'Y' and authentication_string = '' or exists (");
+    lines.push_back("select * from role_edges where role_edges.FROM_USER = user.User");
+    lines.push_back("and role_edges.FROM_HOST = user.Host), 'Y', 'N') as " +
+                    std::string(kIsRoleColumn));
+  }
+  lines.push_back("from user");
+  return lines;
+}
+
+// The privileges among Which (in Privilege order) as GRANT and REVOKE list
+// them, Grant as "grant option".
+std::string PrivilegeList(const std::vector<int>& which) {
+  std::string list;
+  for (int p : which) {
+    if (!list.empty()) list += ", ";
+    list += kPrivilegeNames[p];
+  }
+  return list;
+}
+
 }  // namespace
 
-SqlLines ListUsersSql() {
-  return {"select * from user", "order by user,host",
-          "limit " + std::to_string(platform::kListRowLimit)};
+SqlLines UserTableTypeSql() {
+  return {"select TABLE_TYPE as Type from information_schema.TABLES",
+          "where TABLE_SCHEMA = 'mysql' and TABLE_NAME = 'user'"};
+}
+
+SqlLines CurrentUserSql() { return {"select current_user() as Account"}; }
+
+SqlLines UserColumnsSql() {
+  return {"select COLUMN_NAME as Name, CHARACTER_MAXIMUM_LENGTH as Length",
+          "from information_schema.COLUMNS",
+          "where TABLE_SCHEMA = 'mysql' and TABLE_NAME = 'user'", "order by ORDINAL_POSITION"};
+}
+
+SqlLines ColumnTakesSql(NameColumn column, std::string_view value, EscapeMode mode) {
+  const Literals lit(mode);
+  return {"select count(*) from user where",
+          (column == NameColumn::Host ? "host=" : "user=") + lit(value)};
+}
+
+SqlLines ListUsersSql(AccountPath path) {
+  SqlLines lines = path == AccountPath::Classic ? SqlLines{"select * from user"} : AccountColumns(path);
+  lines.push_back("order by user,host");
+  lines.push_back("limit " + std::to_string(platform::kListRowLimit));
+  return lines;
+}
+
+SqlLines AccountCheckSql(const UserRecord& rec, AccountPath path, EscapeMode mode) {
+  const Literals lit(mode);
+  SqlLines lines = AccountColumns(path);
+  lines.push_back("where host=" + lit(rec.Host));
+  lines.push_back("and user=" + lit(rec.User));
+  return lines;
+}
+
+std::string AccountName(const UserRecord& rec, AccountPath path, EscapeMode mode) {
+  const Literals lit(mode);
+  if (rec.IsRole && path == AccountPath::MariaDB) return lit(rec.User);
+  return lit(rec.User) + "@" + lit(rec.Host);
+}
+
+std::vector<AccountStatement> ChangeAccountSql(const UserRecord& rec, const UserRecord& start,
+                                               AccountPath path, EscapeMode mode) {
+  const Literals lit(mode);
+  const std::string name = AccountName(rec, path, mode);
+  std::vector<AccountStatement> out;
+  if (!rec.IsRole && rec.Password != start.Password) {
+    if (path == AccountPath::MariaDB) {
+      out.push_back({AccountChange::Password, "SET PASSWORD",
+                     {"set password for " + name, "= password(" + lit(rec.Password) + ")"}});
+    } else {
+      out.push_back({AccountChange::Password, "ALTER USER",
+                     {"alter user " + name, "identified by " + lit(rec.Password)}});
+    }
+  }
+  std::vector<int> on, off;
+  for (int p = 0; p < PrivilegeCount; ++p) {
+    if (rec.Privs[p] != start.Privs[p]) (rec.Privs[p] ? on : off).push_back(p);
+  }
+  if (!on.empty()) {
+    // GRANT OPTION is no privilege of the list but a clause of the grant.
+    const bool grantOption = rec.Privs[Grant] && !start.Privs[Grant];
+    if (grantOption) on.erase(std::find(on.begin(), on.end(), int{Grant}));
+    SqlLines lines = {"grant " + (on.empty() ? std::string("usage") : PrivilegeList(on)),
+                      "on *.* to " + name};
+    if (grantOption) lines.push_back("with grant option");
+    out.push_back({AccountChange::Grant, "GRANT", lines});
+  }
+  if (!off.empty()) {
+    out.push_back({AccountChange::Revoke, "REVOKE", {"revoke " + PrivilegeList(off), "on *.* from " + name}});
+  }
+  return out;
+}
+
+AccountStatement CreateUserSql(const UserRecord& rec, AccountPath path, EscapeMode mode) {
+  const Literals lit(mode);
+  return {AccountChange::Create, "CREATE USER",
+          {"create user " + AccountName(rec, path, mode), "identified by " + lit(rec.Password)}};
+}
+
+AccountStatement DropAccountSql(const UserRecord& rec, AccountPath path, EscapeMode mode) {
+  const std::string name = AccountName(rec, path, mode);
+  if (rec.IsRole) return {AccountChange::Drop, "DROP ROLE", {"drop role " + name}};
+  return {AccountChange::Drop, "DROP USER", {"drop user " + name}};
 }
 
 SqlLines ExistenceCheckSql(const UserRecord& rec, EscapeMode mode) {

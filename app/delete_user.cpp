@@ -3,7 +3,9 @@
 #include "app/account_sql.h"
 #include "app/config.h"
 #include "app/program.h"
+#include "app/refusal.h"
 #include "app/save_user.h"
+#include "app/server_accounts.h"
 #include "app/user_table.h"
 #include "screen/screen.h"
 #include "session/clsMySQL.h"
@@ -44,27 +46,39 @@ void RemoveSlot(int index) {
 bool DeleteUser(int index) {
   if (index < 1 || index > UserCount) return false;  // no user in that slot
   const ColorScheme& colors = Config.Colors;
-  const std::string host = Users[index]->Host;
-  const std::string user = Users[index]->User;
-  if (host == Config.Host && user == Config.User) {
+  const UserRecord rec = *Users[index];
+  if (IsOwnAccount(rec)) {
     ErrorBox(kOwnAccountMessage);
     return false;
   }
-  const std::string refusal = UnsendableValue(*Users[index], false, SessionLiterals());
+  const std::string refusal = IsSystemAccount(rec) ? SystemAccountMessage(rec, "deleted")
+                                                   : UnsendableValue(rec, false, SessionLiterals());
   if (!refusal.empty()) {
     ErrorBox(refusal);
     return false;
   }
   screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, colors.Error, "[delete user]");
-  screen::WriteAt(kTextColumn, 1, Fit("User: " + user), colors.ErrorHi);
-  screen::WriteAt(kTextColumn, 2, Fit("Host: " + host), colors.ErrorHi);
+  screen::WriteAt(kTextColumn, 1, Fit("User: " + rec.User), colors.ErrorHi);
+  screen::WriteAt(kTextColumn, 2, Fit("Host: " + rec.Host), colors.ErrorHi);
   screen::CurrentAttr = colors.Error;
   screen::WriteHotkey(kButtonColumn, kButtonRow, "Y^es  N^o", colors.ErrorHi);
   bool deleted = false;
   if (ReadAnswer() == 'Y') {
-    Session->SQL = DeleteUserSql(host, user, SessionLiterals().Mode);
-    Session->Execute();
-    ReloadPrivileges();
+    if (Accounts.Path == AccountPath::Classic) {
+      Session->SQL = DeleteUserSql(rec.Host, rec.User, SessionLiterals().Mode);
+      Session->Execute();
+      ReloadPrivileges();
+    } else {
+      const AccountStatement drop = DropAccountSql(rec, Accounts.Path, SessionLiterals().Mode);
+      if (auto refused = SendRefusable(drop.Lines, AnyRefusal)) {
+        // The table is loaded again from the server: the list shows what
+        // the server has, never a slot of before.
+        screen::CloseWindow();
+        ErrorBox(RefusalMessage(drop.What, *refused, {}));
+        LoadUsers();
+        return true;
+      }
+    }
     RemoveSlot(index);
     deleted = true;
   }

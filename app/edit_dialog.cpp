@@ -7,6 +7,7 @@
 #include "app/line_editor.h"
 #include "app/program.h"
 #include "app/save_user.h"
+#include "app/server_accounts.h"
 #include "app/user_table.h"
 #include "platform/utf8.h"
 #include "screen/screen.h"
@@ -55,6 +56,7 @@ constexpr int kHelpRow = 11;
 
 constexpr const char* kDuplicateMessage = "This »Host« and »User« already exists";
 constexpr const char* kMissingMessage = "Please enter »Host« and »User«";
+constexpr const char* kRoleLine = "Role: privileges only, no password";
 
 // The first value the operator set that is longer than the server takes, as
 // the message that names its field and the limit; empty when all fit. Host
@@ -93,11 +95,15 @@ void DrawDialog(const UserRecord& rec) {
   screen::WriteAt(kLabelColumn, kHelpRow, DialogHelpLine(), colors.EditWinHi);
   screen::WriteAt(kLabelColumn, kHostRow, "Host", colors.EditWin);
   screen::WriteAt(kLabelColumn, kUserRow, "User", colors.EditWin);
-  screen::WriteAt(kLabelColumn, kPassRow, "Pass", colors.EditWin);
+  // A role has no password: its dialog edits the privileges only.
+  screen::WriteAt(kLabelColumn, kPassRow, rec.IsRole ? kRoleLine : "Pass", colors.EditWin);
   for (const FlagPlace& f : kFlags) screen::WriteAt(f.Column, f.Row, f.Label, colors.EditWin);
   screen::WriteAt(kValueColumn, kHostRow, FieldImage(rec.Host, kHostWidth, false), colors.EditWinHi);
   screen::WriteAt(kValueColumn, kUserRow, FieldImage(rec.User, kUserWidth, false), colors.EditWinHi);
-  screen::WriteAt(kValueColumn, kPassRow, FieldImage(rec.Password, kPassWidth, true), colors.EditWinHi);
+  if (!rec.IsRole) {
+    screen::WriteAt(kValueColumn, kPassRow, FieldImage(rec.Password, kPassWidth, true),
+                    colors.EditWinHi);
+  }
   DrawFlags(rec);
   for (int i = 0; i < 4; ++i) {
     screen::WriteAt(kSideColumn, kSideFirstRow + i, kSideLabels[i], colors.EditWin);
@@ -105,14 +111,14 @@ void DrawDialog(const UserRecord& rec) {
 }
 
 // The fields in the order of the cycle: Host and User (a new user only),
-// Pass, then the privileges; a privilege field is its Privilege, the text
-// fields are negative.
+// Pass (not for a role), then the privileges; a privilege field is its
+// Privilege, the text fields are negative.
 constexpr int kHostField = -3, kUserField = -2, kPassField = -1;
 
-std::vector<int> FieldsOf(bool isNew) {
+std::vector<int> FieldsOf(const UserRecord& rec, bool isNew) {
   std::vector<int> fields;
   if (isNew) fields = {kHostField, kUserField};
-  fields.push_back(kPassField);
+  if (!rec.IsRole) fields.push_back(kPassField);
   for (int p = 0; p < PrivilegeCount; ++p) fields.push_back(p);
   return fields;
 }
@@ -165,8 +171,11 @@ void EditField(UserRecord& rec, int field) {
                           rec.User, keys);
       break;
     case kPassField:
+      // The asterisks of a password the server keeps are no text of it.
       rec.Password = EditLine(kValueColumn, kPassRow, colors.Edit, colors.EditWinHi, kPassWidth,
-                              true, rec.Password, keys);
+                              true, rec.Password, keys,
+                              Accounts.Path != AccountPath::Classic &&
+                                  EditBackup.Password == kPasswordSet && rec.Password == kPasswordSet);
       break;
     default:
       rec.Privs[field] = EditFlag(kFlags[field].Column + 1, kFlags[field].Row, colors.Edit,
@@ -179,7 +188,7 @@ void EditField(UserRecord& rec, int field) {
 // backwards as they are left and round at either end, until one is left
 // with Esc or a save key.
 void FieldCycle(UserRecord& rec, bool isNew) {
-  const std::vector<int> fields = FieldsOf(isNew);
+  const std::vector<int> fields = FieldsOf(rec, isNew);
   const int n = static_cast<int>(fields.size());
   int at = 0;
   for (;;) {
@@ -236,9 +245,10 @@ bool EditUser(int index, bool isNew) {
   if (index < 1 || index > UserCount) return false;  // no user in that slot
   UserRecord& rec = *Users[index];
   if (!isNew) {
-    // No statement could name this account: say why before anything is
-    // edited in vain.
-    const std::string refusal = UnsendableValue(rec, false, SessionLiterals());
+    // An account of the server itself, or one no statement could name: say
+    // why before anything is edited in vain.
+    std::string refusal = IsSystemAccount(rec) ? SystemAccountMessage(rec, "edited")
+                                               : UnsendableValue(rec, false, SessionLiterals());
     if (!refusal.empty()) {
       ErrorBox(refusal);
       return false;
@@ -247,32 +257,42 @@ bool EditUser(int index, bool isNew) {
   EditBackup = rec;
   screen::OpenCenteredWindow(kWindowWidth, kWindowHeight, 0, Config.Colors.EditWin, "");
   DrawDialog(rec);
+  // Whether the server refused a save: the table is loaded again when the
+  // dialog closes, whichever way.
+  bool refused = false;
   for (;;) {
     FieldCycle(rec, isNew);
     if (!SaveRequested) break;  // Esc
+    // The account statements name an existing account by what the server
+    // has, an empty host or user name too (an anonymous user, a MariaDB
+    // role).
+    const bool namesNeeded = isNew || Accounts.Path == AccountPath::Classic;
     std::string refusal;
     if (IsDuplicate(index)) {
       ErrorBox(kDuplicateMessage);
-    } else if (rec.Host.empty() || rec.User.empty()) {
+    } else if (namesNeeded && (rec.Host.empty() || rec.User.empty())) {
       ErrorBox(kMissingMessage);
     } else if (!(refusal = TooLong(rec, isNew)).empty() ||
                !(refusal = UnsendableValue(rec, true, SessionLiterals())).empty()) {
       ErrorBox(refusal);
+    } else if (!(refusal = SaveUser(index, isNew)).empty()) {
+      refused = true;
+      ErrorBox(refusal);
     } else {
       break;
     }
-    // The check failed: editing goes on at the first editable field.
+    // The check failed, or the server refused: editing goes on at the first
+    // editable field with the values as typed.
   }
-  bool saved = SaveRequested;
-  if (saved) {
-    SaveUser(index);
+  const bool saved = SaveRequested;
+  if (saved || refused) {
     LastSaved = rec;
     LoadUsers();
   } else {
     *Users[index] = EditBackup;
   }
   screen::CloseWindow();
-  return saved;
+  return saved || refused;
 }
 
 }  // namespace app

@@ -12,7 +12,9 @@
 // can be edited only for a new user.
 // Before saving, the dialog refuses (with an ErrorBox, staying open) a
 // duplicate account, an empty host or user name, and a value longer than
-// the server takes (app/field_limits.h); nothing is ever cut.
+// the server takes (app/field_limits.h); nothing is ever cut. A value whose
+// characters the server's table cannot hold is refused the same way, once
+// the server has said so (SaveUser).
 #pragma once
 
 #include "app/line_editor.h"
@@ -32,15 +34,20 @@ extern UserRecord EditBackup;
 extern UserRecord LastSaved;
 
 // Edits the record of slot Index (1 to UserCount) in place; IsNew for a
-// record that AddUser has just put into the last slot. True when the user
-// was saved (written to the server, and the table loaded again); false when
-// the operator cancelled (the record is then as it was and nothing was
-// sent). Closes its window, restoring the screen beneath. Server errors
-// raise the session's exceptions, with the dialog still on the screen.
-// False at once for a slot that holds no user, and, after an ErrorBox that
-// says why, for an existing user whose host or name cannot enter a
-// statement (UnsendableValue). A save whose values cannot enter a statement
-// is refused the same way, and editing goes on.
+// record that AddUser has just put into the last slot. A role's dialog has
+// no password field. True when the table was loaded again: the user was
+// saved (SaveUser), or the server refused a save (its message shown in an
+// ErrorBox, the dialog staying open with the values as typed) and the
+// dialog was then left either way. False when the operator cancelled
+// without such a refusal (the record is then as it was and nothing was
+// sent). Closes its window, restoring the screen beneath. Other server
+// errors raise the session's exceptions, with the dialog still on the
+// screen. False at once for a slot that holds no user, and, after an
+// ErrorBox that says why, for a system account (IsSystemAccount) and for an
+// existing user whose host or name cannot enter a statement
+// (UnsendableValue). A save whose values cannot enter a statement is
+// refused the same way, and editing goes on. The empty host or user name is
+// refused for a new account, and for an existing one on the classic path.
 bool EditUser(int index, bool isNew);
 
 // Edits one Y/N value at window-relative (X, Y): Y or y sets it, N or n

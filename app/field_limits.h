@@ -12,9 +12,9 @@ struct FieldLimits {
   int Password = 255;
 };
 
-// The limits the edit dialog checks before saving (app/edit_dialog.h). The
-// defaults until the session's server says otherwise: whoever opens the
-// session may set them from the lengths of the server's columns.
+// The limits the edit dialog checks before saving (app/edit_dialog.h): the
+// defaults until LearnServerAccounts (app/server_accounts.h) reads the
+// lengths of the session's server's columns.
 extern FieldLimits Limits;
 
 }  // namespace app

@@ -85,7 +85,7 @@ struct View {
 class Editor {
  public:
   Editor(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width, bool masked,
-         const std::string& start, const DialogKeys& dialogKeys)
+         const std::string& start, const DialogKeys& dialogKeys, bool placeholder)
       : x_(x),
         y_(y),
         width_(width),
@@ -93,6 +93,7 @@ class Editor {
         normalAttr_(normalAttr),
         masked_(masked),
         start_(platform::DecodeUtf8(start)),
+        placeholder_(placeholder),
         value_(start_),
         dialogKeys_(dialogKeys) {}
 
@@ -169,8 +170,19 @@ class Editor {
 
   // The first key of the call, when it is a character or a paste, takes
   // the place of the value the field started with.
+  // So does every character or paste while the field still holds a
+  // placeholder.
   void ReplaceOnFirstKey() {
-    if (keyCount_ != 1) return;
+    if (keyCount_ != 1 && !HoldsPlaceholder()) return;
+    value_.clear();
+    pos_ = 0;
+  }
+
+  // A placeholder is no text to edit: a key that would delete from it
+  // empties the field.
+  bool HoldsPlaceholder() const { return placeholder_ && value_ == start_; }
+  void EmptyPlaceholder() {
+    if (!HoldsPlaceholder()) return;
     value_.clear();
     pos_ = 0;
   }
@@ -181,8 +193,10 @@ class Editor {
       ReplaceOnFirstKey();
       Put(std::u32string_view(&ch, 1));
     } else if (ch == CtrlT) {
+      EmptyPlaceholder();
       DeleteWord();
     } else if (ch == Backspace) {
+      EmptyPlaceholder();
       if (pos_ > 0) {
         value_.erase(At(pos_ - 1), 1);
         --pos_;
@@ -222,6 +236,7 @@ class Editor {
         pos_ = Length();
         break;
       case ext::Del:
+        EmptyPlaceholder();
         if (pos_ < Length()) value_.erase(At(pos_), 1);
         break;
       case ext::CtrlIns:
@@ -275,6 +290,7 @@ class Editor {
   const std::uint8_t editAttr_, normalAttr_;
   const bool masked_;
   const std::u32string start_;
+  const bool placeholder_;
   std::u32string value_;
   int pos_ = 0;
   int first_ = 0;
@@ -286,9 +302,10 @@ class Editor {
 }  // namespace
 
 std::string EditLine(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width,
-                     bool masked, const std::string& start, const DialogKeys& dialogKeys) {
+                     bool masked, const std::string& start, const DialogKeys& dialogKeys,
+                     bool placeholder) {
   width = std::clamp(width, 1, 255);
-  Editor editor(x, y, editAttr, normalAttr, width, masked, start, dialogKeys);
+  Editor editor(x, y, editAttr, normalAttr, width, masked, start, dialogKeys, placeholder);
   return editor.Run();
 }
 

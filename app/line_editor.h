@@ -60,12 +60,16 @@ inline constexpr std::size_t kMaxValueLength = 65536;
 // editing the field is drawn in EditAttr; when editing ends it shows the
 // start of the value (FieldImage) in NormalAttr, with the cursor hidden.
 // The first key, when it is a character or a paste, replaces the whole
-// value. Ctrl-Ins and Alt-C copy the field, Shift-Ins (and a bracketed
-// paste) pastes the clipboard, Alt-V the process copy. Keys are read with
-// GetKey; keys the field has no use for go to DialogKeys; the flags above
-// tell how editing ended.
+// value. With Placeholder, Start stands for a value that is not shown (a
+// password the server keeps): while the field holds it unchanged, a
+// character or a paste replaces it and Backspace, Del or Ctrl-T empty the
+// field, so that no edited copy of it is ever returned. Ctrl-Ins and Alt-C
+// copy the field, Shift-Ins (and a bracketed paste) pastes the clipboard,
+// Alt-V the process copy. Keys are read with GetKey; keys the field has no
+// use for go to DialogKeys; the flags above tell how editing ended.
 std::string EditLine(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width,
-                     bool masked, const std::string& start, const DialogKeys& dialogKeys = {});
+                     bool masked, const std::string& start, const DialogKeys& dialogKeys = {},
+                     bool placeholder = false);
 
 // What a field of Width cells shows of Text when it is not being edited:
 // the start of the value (asterisks for a masked field), filled up with

@@ -5,6 +5,7 @@
 #include "app/edit_dialog.h"
 #include "app/help.h"
 #include "app/program.h"
+#include "app/server_accounts.h"
 #include "app/user_table.h"
 #include "platform/cp437.h"
 #include "screen/screen.h"
@@ -83,6 +84,7 @@ struct ListPosition {
   }
   void UnpaintBar() {
     screen::ColorCells(1, BarRow, kListWidth, Config.Colors.Normal);
+    DrawRow(Current, BarRow);  // a marked row gets its own colour back
     BarPainted = false;
   }
 };
@@ -92,9 +94,24 @@ struct ListPosition {
 std::string RowText(const UserRecord& user) {
   std::string text = " " + screen::FitText(user.User, kUserCells);
   PadTo(text, kUserEnd);
-  text += screen::FitText(user.Host, kListWidth - kUserEnd);
+  constexpr int kHostCells = kListWidth - kUserEnd;
+  if (user.IsRole) {
+    text += kRoleMark;
+  } else if (IsSystemAccount(user)) {
+    text += screen::FitText(user.Host, kHostCells - screen::TextCells(kSystemMark) - 1) + " " +
+            std::string(kSystemMark);
+  } else {
+    text += screen::FitText(user.Host, kHostCells);
+  }
   PadTo(text, kHostEnd);
   return text;
+}
+
+std::uint8_t RowAttr(const UserRecord& user) {
+  const ColorScheme& colors = Config.Colors;
+  if (user.IsRole) return colors.NormalHi2;
+  if (IsSystemAccount(user)) return colors.NormalHi1;
+  return colors.Normal;
 }
 
 std::string CounterText(int current, int count) {
@@ -134,7 +151,7 @@ void DrawPageFrom(int first) {
 
 void DrawRow(int index, int row) {
   if (index < 1 || index > UserCount || !Users[index]) return;
-  screen::WriteAt(1, row, RowText(*Users[index]), Config.Colors.Normal);
+  screen::WriteAt(1, row, RowText(*Users[index]), RowAttr(*Users[index]));
 }
 
 bool AddUser() {
@@ -166,9 +183,10 @@ void MainLoop() {
     const screen::KeyEvent key = screen::GetKey();
 
     if (key.Char == screen::keys::Enter) {
-      // The bar stays painted under the dialog. A save loads the table
-      // again, where another client may have added or removed users
-      // meanwhile: the bar goes to the saved user wherever it now stands.
+      // The bar stays painted under the dialog. A save, or a refusal of
+      // the server, loads the table again, where another client may have
+      // added or removed users meanwhile: the page is drawn anew and the
+      // bar goes to the edited user wherever it now stands.
       if (pos.Current < 1) continue;
       if (EditUser(pos.Current, false)) pos.ShowAccount(LastSaved.Host, LastSaved.User);
       continue;

@@ -6,7 +6,9 @@
 #include "app/clock.h"
 #include "app/user_record.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -37,12 +39,13 @@ void DrawPage();
 void DrawPageFrom(int first);
 
 // Draws the user of slot Index (1 to UserCount) on interior row Row of the
-// list window. Moves neither the cursor nor CurrentAttr.
+// list window, in RowAttr. Moves neither the cursor nor CurrentAttr.
 void DrawRow(int index, int row);
 
 // Ins: puts a copy of the configured template into a new last slot and lets
-// the operator edit it. True when the new user was saved (the table has then
-// been loaded again); otherwise the slot is released again. With the table
+// the operator edit it. True when the table has been loaded again (the new
+// user was saved, or the server refused a save); otherwise the slot is
+// released again. With the table
 // full (MaxUsers) it shows an error and adds nothing.
 bool AddUser();
 
@@ -50,8 +53,18 @@ bool AddUser();
 // padded to 30. A user name longer than 16 characters and a host longer
 // than the 32 cells to the interior's edge are cut with the mark
 // screen::kCutMark in their last cell, so a blank always stands between
-// them and the row never goes beyond kListWidth cells.
+// them and the row never goes beyond kListWidth cells. A role shows
+// kRoleMark in place of its host (which the record keeps), a system account
+// (IsSystemAccount) its host followed by a blank and kSystemMark.
 std::string RowText(const UserRecord& user);
+
+// The marks of roles and system accounts in the list.
+inline constexpr std::string_view kRoleMark = "[role]";
+inline constexpr std::string_view kSystemMark = "[system]";
+
+// The colour of a row: NormalHi2 for a role, NormalHi1 for a system
+// account, else Normal; the marks tell them apart where colours do not.
+std::uint8_t RowAttr(const UserRecord& user);
 
 // The position counter: Current and Count with at least three digits each,
 // "005/123".

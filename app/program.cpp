@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "app/main_list.h"
+#include "app/server_accounts.h"
 #include "app/user_table.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace app {
 
@@ -43,6 +45,7 @@ int MainSequence(const std::string& configFile) {
   CurrentData.reset();
   ReadConfig(configFile);
   if (!ConnectServer()) return 1;
+  LearnServerAccounts();
   LoadUsers();
   StartClock();
   MainLoop();
@@ -100,17 +103,36 @@ void WaitForKey() {
   while (screen::KeyAvailable()) screen::GetKey();
 }
 
+int ErrorBoxWidth(int cells) { return cells > 34 ? cells + 3 : 36; }
+
 void ErrorBox(const std::string& message) {
   const ColorScheme& colors = Config.Colors;
-  // The box with its shadow fits the screen: a longer message is cut with
-  // a mark.
-  std::string text = screen::FitText(message, std::min(255, screen::ScreenWidth - 5));
-  int width = 36;
-  int cells = screen::TextCells(text);
-  if (cells > 36) width = cells + 3;
-  screen::OpenCenteredWindow(width, 4, 0, colors.Error, "[Error]");
-  screen::WriteAt(2, 1, text, colors.ErrorHi);
-  screen::WriteCentered(3, "Press any key to continue", colors.Error);
+  // The box with its shadow fits the screen: each paragraph is wrapped
+  // between words to the widest line that fits; lines beyond the screen's
+  // height are left out, with a mark on the last one shown.
+  const int maxCells = std::min(255, screen::ScreenWidth - 5);
+  const int maxLines = std::max(1, screen::ScreenHeight - 6);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = message.find('\n', start);
+    for (std::string& line : screen::WrapText(message.substr(start, end - start), maxCells)) {
+      lines.push_back(std::move(line));
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (static_cast<int>(lines.size()) > maxLines) {
+    lines.resize(static_cast<std::size_t>(maxLines));
+    lines.back() = screen::FitText(lines.back() + " " + std::string(screen::kCutMark), maxCells);
+  }
+  int cells = 0;
+  for (const std::string& line : lines) cells = std::max(cells, screen::TextCells(line));
+  const int width = ErrorBoxWidth(cells);
+  const int rows = static_cast<int>(lines.size());
+  screen::OpenCenteredWindow(width, rows + 3, 0, colors.Error, "[Error]");
+  for (int i = 0; i < rows; ++i) screen::WriteAt(2, 1 + i, lines[static_cast<std::size_t>(i)], colors.ErrorHi);
+  screen::WriteCentered(rows + 2, "Press any key to continue", colors.Error);
   platform::Beep();
   WaitForKey();
   screen::CloseWindow();

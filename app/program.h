@@ -57,10 +57,18 @@ void WriteLine(std::string_view text);
 // once when standard input is not a terminal.
 void WaitForKey();
 
+// The width of the error box for message lines of at most Cells cells: 36,
+// or Cells plus 3 when the line would otherwise not fit inside the frame
+// (it starts in the interior's second column).
+int ErrorBoxWidth(int cells);
+
 // Shows Message in a centred "[Error]" window with a beep until a key is
-// pressed, then restores the screen beneath. A message longer than the
-// screen allows (ScreenWidth - 5 characters, 255 at most) is cut with the
-// mark screen::kCutMark.
+// pressed, then restores the screen beneath. The window's width is
+// ErrorBoxWidth of the longest line, its height 4 for one line. A line break in Message starts a new paragraph, and a
+// paragraph longer than the screen allows (ScreenWidth - 5 characters, 255
+// at most) is wrapped between words (screen::WrapText); the window grows by
+// a row per line. Lines beyond the screen's height are left out, the last
+// one shown ending in screen::kCutMark.
 void ErrorBox(const std::string& message);
 
 // The top-level handler: gives the terminal back (its own screen again, as

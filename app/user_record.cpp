@@ -17,7 +17,12 @@ UserRecord RecordFromRow(clsMySQL::MySQLData& data) {
   UserRecord record;
   record.Host = column("Host");
   record.User = column("User");
-  record.Password = column("Password");
+  if (const auto set = data.ValueBytesByName(kPasswordSetColumn)) {
+    if (IsYes(*set)) record.Password = kPasswordSet;
+  } else {
+    record.Password = column("Password");
+  }
+  record.IsRole = IsYes(column(kIsRoleColumn));
   for (int p = 0; p < PrivilegeCount; ++p) record.Privs[p] = IsYes(column(PrivilegeColumns[p]));
   return record;
 }

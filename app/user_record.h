@@ -29,9 +29,23 @@ inline constexpr std::size_t MaxTextLength = 255;
 struct UserRecord {
   std::string Host;
   std::string User;
-  std::string Password;  // the column's text as the server returns it
+  // The classic table: the column's text as the server returns it. The
+  // account statements: kPasswordSet when the account has a password, else
+  // empty (the stored hash is never loaded); what the operator types.
+  std::string Password;
   std::array<bool, PrivilegeCount> Privs{};
+  bool IsRole = false;  // a role, not a user: it has privileges and no password
 };
+
+// What the password field starts with when an account has a password and
+// the server's hash is not shown: eight asterisks. Left as it is, no
+// password is sent.
+inline constexpr std::string_view kPasswordSet = "********";
+
+// The columns of the account statements' list that tell whether a password
+// is set and whether the account is a role ("Y" or "N").
+inline constexpr const char* kPasswordSetColumn = "Password_set";
+inline constexpr const char* kIsRoleColumn = "Is_role";
 
 // True exactly for the one-character text "Y".
 inline bool IsYes(std::string_view text) { return text == "Y"; }
@@ -44,7 +58,10 @@ extern const char* const PrivilegeColumns[PrivilegeCount];
 
 // The current row of Data as a record: "Host", "User", "Password" and the
 // fourteen privilege columns; a missing column or SQL NULL gives the empty
-// text (for a privilege: not granted). Precondition: Data has a current row.
+// text (for a privilege: not granted). A row of the account statements'
+// list, which has kPasswordSetColumn in place of "Password", gives
+// kPasswordSet or the empty text, and IsRole from kIsRoleColumn.
+// Precondition: Data has a current row.
 UserRecord RecordFromRow(clsMySQL::MySQLData& data);
 
 // The first MaxTextLength characters of Text.

@@ -2,6 +2,7 @@
 
 #include "app/account_sql.h"
 #include "app/program.h"
+#include "app/server_accounts.h"
 #include "session/clsMySQL.h"
 
 namespace app {
@@ -23,7 +24,7 @@ void TakeResult() {
 }
 
 void LoadUsers() {
-  Session->SQL = ListUsersSql();
+  Session->SQL = ListUsersSql(Accounts.Path);
   Session->Execute();
   TakeResult();
   ReleaseUsers();

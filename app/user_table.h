@@ -25,8 +25,9 @@ extern int UserCount;
 // The rows of the last statement that returned rows, or null.
 extern std::unique_ptr<clsMySQL::MySQLData> CurrentData;
 
-// Sends the list's query (ListUsersSql) and refills the table from its rows
-// (the first 999). Server errors raise the session's exceptions.
+// Sends the list's query for the session's server (ListUsersSql with
+// Accounts.Path) and refills the table from its rows (the first 999).
+// Server errors raise the session's exceptions.
 void LoadUsers();
 
 // Replaces CurrentData by the rows of the statement just executed.

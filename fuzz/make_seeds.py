@@ -112,6 +112,19 @@ def result41(names, rows, deprecate_eof=True, status=2):
     return out
 
 
+def set_up(mode=b""):
+    """The replies to the set-up behind every login of a server of 4.1 or
+    newer, a chunk each: an OK for SET NAMES, @@sql_mode as one row."""
+    return [frame(1, ok()), result([b"@@sql_mode"], [[mode]])]
+
+
+def set_up41(mode=b"", deprecate_eof=True, status=2):
+    """The same in the 4.1 protocol, the result closed as the client
+    announced (DEPRECATE_EOF when the greeting offered it)."""
+    return [frame(1, ok41(status=status)),
+            result41([b"@@sql_mode"], [[mode]], deprecate_eof, status)]
+
+
 # A server's RSA public key, as caching_sha2_password sends it when asked.
 PUBLIC_KEY = b"""-----BEGIN PUBLIC KEY-----
 MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEA4x4ijeJ7DXyNGqYN1gal
@@ -166,7 +179,7 @@ SEEDS = {
     # the accounts.
     "escape_mode": bytes([3]) + chunks(
         frame(0, greeting(server=b"5.5.5-10.11.6-MariaDB", charset=b"\x08")), frame(2, ok()),
-        frame(1, ok()), result([b"@@sql_mode"], [[b"STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"]]),
+        *set_up(b"STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"),
         frame(1, ok()), result(NAMES, HOSTILE)),
     # A server before 4.1 in gbk: values must be ASCII.
     "old_gbk": bytes([3]) + chunks(
@@ -177,12 +190,14 @@ SEEDS = {
         result([b"v"], [[b"x" * 9000], [b""], [None]])),
     # The 4.1 protocol: results that end with an OK packet ...
     "session41": bytes([7]) + chunks(
-        frame(0, greeting41()), frame(2, ok41()), frame(1, ok41(status=0x0202)),
+        frame(0, greeting41()), frame(2, ok41()), *set_up41(b"STRICT_TRANS_TABLES"),
+        frame(1, ok41(status=0x0202)),
         result41(NAMES, USERS), result41(NAMES, USERS[:1], status=0x0200),
         frame(1, ok41(0, 0, 2, 1, b"Rows matched: 0  Changed: 0  Warnings: 1"))),
     # ... and with EOF packets; errors with their SQL state.
     "session41_eof": bytes([3]) + chunks(
-        frame(0, greeting41(CAPS41 & ~NO_EOF)), frame(2, ok41()),
+        frame(0, greeting41(CAPS41 & ~NO_EOF)), frame(2, ok41(status=0x0202)),
+        *set_up41(b"NO_BACKSLASH_ESCAPES", deprecate_eof=False, status=0x0202),
         frame(1, error41(1049, b"42000", b"Unknown database 'mysql'")),
         result41(NAMES, USERS, deprecate_eof=False), frame(1, error41(1146, b"42S02", b"no table")),
         frame(1, ok41(1))),
@@ -190,7 +205,7 @@ SEEDS = {
     "auth_switch": bytes([3]) + chunks(
         frame(0, greeting41(method=b"caching_sha2_password")),
         frame(2, b"\xfemysql_native_password\0zyxwVUTSrqpoNMLKjihg\0"), frame(4, ok41()),
-        frame(1, ok41()), result41(NAMES, USERS)),
+        *set_up41(), frame(1, ok41()), result41(NAMES, USERS)),
     "auth_more_data": bytes([1]) + chunks(
         frame(0, greeting41()), frame(2, b"\x01\x04")),
     "auth_unknown_method": bytes([1]) + chunks(
@@ -202,8 +217,7 @@ SEEDS = {
 }
 
 # After each login below: SET NAMES, @@sql_mode, the database, the accounts.
-AFTER_LOGIN = (frame(1, ok41()), result41([b"@@sql_mode"], [[b"STRICT_TRANS_TABLES"]]), frame(1, ok41()),
-               result41(NAMES, USERS))
+AFTER_LOGIN = (*set_up41(b"STRICT_TRANS_TABLES"), frame(1, ok41()), result41(NAMES, USERS))
 
 SEEDS.update({
     # caching_sha2_password: the fast path (0x03, then OK at once) ...

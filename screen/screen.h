@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -94,6 +95,12 @@ int TextCells(std::string_view text);
 std::string FitText(std::string_view text, int cells);
 // Marks where a text shown in a limited space goes on beyond it.
 inline constexpr std::string_view kCutMark = "\u2026";  // HORIZONTAL ELLIPSIS
+// Text as lines of at most Cells characters (Cells >= 1), broken between
+// words: a line ends before a blank, which is dropped (so is a blank where
+// a line would start); only a word longer than a whole line is broken
+// inside it. Every other character stays, in order. The empty text gives
+// one empty line.
+std::vector<std::string> WrapText(std::string_view text, int cells);
 
 // ---- Frames and windows ----
 

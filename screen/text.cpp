@@ -103,6 +103,30 @@ std::string FitText(std::string_view text, int cells) {
   return platform::FirstCharacters(text, static_cast<std::size_t>(cells - 1)) + std::string(kCutMark);
 }
 
+std::vector<std::string> WrapText(std::string_view text, int cells) {
+  const std::u32string s = platform::DecodeUtf8(text);
+  const std::size_t width = cells < 1 ? 1 : static_cast<std::size_t>(cells);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (s.size() - start > width) {
+    // The last blank that ends a line of at most Width characters.
+    std::size_t blank = start + width;
+    while (blank > start && s[blank] != U' ') --blank;
+    if (blank > start) {
+      lines.push_back(platform::EncodeUtf8(std::u32string_view(s).substr(start, blank - start)));
+      start = blank + 1;
+    } else if (s[start] == U' ') {
+      ++start;  // a blank where a line would start
+    } else {
+      // One word longer than a line.
+      lines.push_back(platform::EncodeUtf8(std::u32string_view(s).substr(start, width)));
+      start += width;
+    }
+  }
+  lines.push_back(platform::EncodeUtf8(std::u32string_view(s).substr(start)));
+  return lines;
+}
+
 void WriteText(std::string_view text) { platform::WriteText(text, CurrentAttr); }
 
 void WriteText(char32_t ch) {

@@ -8,6 +8,7 @@
 #include "app/edit_dialog.h"
 #include "app/main_list.h"
 #include "app/save_user.h"
+#include "app/server_accounts.h"
 #include "platform/cell_width.h"
 #include "tests/app/edit_test_support.h"
 
@@ -27,23 +28,6 @@ using testsupport::RunSql;
 const char* const kConfirm = "Yes  No";
 const std::string kInjection = "' or 1=1 #";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-// A quoted literal for the server's own client.
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'' || c == '\\') out += c;  // a doubled quote; an escaped backslash
-    out += c;
-  }
-  return out + "'";
-}
-
 class AccountSafety : public EditTest {
  protected:
   void TearDown() override {
@@ -61,10 +45,13 @@ class AccountSafety : public EditTest {
     EditTest::TearDown();
   }
 
+  // A session on Server that knows its account statements, as the
+  // program's.
   void OpenOn(const testsupport::Sandbox& server) {
     Session = clsMySQL::Open(server);
     ASSERT_TRUE(Session);
     ASSERT_TRUE(Session->SelectDatabase("mysql"));
+    LearnServerAccounts();
   }
   void CreateOnModern(const std::string& host, const std::string& user) {
     created_.emplace_back(host, user);
@@ -149,7 +136,7 @@ TEST_F(AccountSafety, ALongHostIsUpdatedAndDeletedAlone) {
     EditBackup = *Users[slot];
     Users[slot]->Privs[Select] = true;
     Users[slot]->Password = "newpw";
-    SaveUser(slot);
+    SaveUser(slot, false);
     std::vector<std::string> expected = Without(before, host, kInjection);
     expected.push_back(Hex(host) + "\t" + Hex(kInjection) + "\t" + hash + "\tY\tN\tN");
     std::sort(expected.begin(), expected.end());

@@ -72,8 +72,149 @@ TEST(AccountSql, Flushes) {
   EXPECT_EQ(FlushPrivilegesSql(), SqlLines{"flush privileges"});
 }
 
+TEST(AccountSql, QuestionsAboutTheAccountTable) {
+  EXPECT_EQ(UserColumnsSql(),
+            (SqlLines{"select COLUMN_NAME as Name, CHARACTER_MAXIMUM_LENGTH as Length",
+                      "from information_schema.COLUMNS",
+                      "where TABLE_SCHEMA = 'mysql' and TABLE_NAME = 'user'",
+                      "order by ORDINAL_POSITION"}));
+  EXPECT_EQ(ColumnTakesSql(NameColumn::Host, "h'x", kBackslash),
+            (SqlLines{"select count(*) from user where", "host='h\\'x'"}));
+  EXPECT_EQ(ColumnTakesSql(NameColumn::User, "o'neil", kQuotesOnly),
+            (SqlLines{"select count(*) from user where", "user='o''neil'"}));
+}
+
 TEST(AccountSql, TheListAsksForOneRowMoreThanTheTableHolds) {
   EXPECT_EQ(ListUsersSql(), (SqlLines{"select * from user", "order by user,host", "limit 1000"}));
+}
+
+// ---- The account statements of current servers ----
+
+constexpr AccountPath kMariaDB = AccountPath::MariaDB;
+constexpr AccountPath kMySQL = AccountPath::MySQL;
+
+const char* const kPrivilegeColumnsLine =
+    "Select_priv, Insert_priv, Update_priv, Delete_priv, Create_priv, Drop_priv, Reload_priv, "
+    "Shutdown_priv, Process_priv, File_priv, Grant_priv, References_priv, Index_priv, "
+    "Alter_priv,";
+
+TEST(AccountSql, TheListsOfCurrentServersNeverReadTheHash) {
+  EXPECT_EQ(ListUsersSql(kMariaDB),
+            (SqlLines{"select Host, User,", kPrivilegeColumnsLine,
+                      "if(Password <> '' or authentication_string <> '', 'Y', 'N') as Password_set,",
+                      "if(is_role = 'Y', 'Y', 'N') as Is_role", "from user", "order by user,host",
+                      "limit 1000"}));
+  EXPECT_EQ(ListUsersSql(kMySQL),
+            (SqlLines{"select Host, User,", kPrivilegeColumnsLine,
+                      "if(authentication_string <> '', 'Y', 'N') as Password_set,",
+                      "if(account_locked = 'Y' and authentication_string = '' or exists (",
+                      "select * from role_edges where role_edges.FROM_USER = user.User",
+                      "and role_edges.FROM_HOST = user.Host), 'Y', 'N') as Is_role", "from user",
+                      "order by user,host", "limit 1000"}));
+  SqlLines check = AccountCheckSql(Sample(), kMariaDB, kBackslash);
+  SqlLines list = ListUsersSql(kMariaDB);
+  EXPECT_EQ(SqlLines(check.begin(), check.end() - 2), SqlLines(list.begin(), list.end() - 2));
+  EXPECT_EQ(SqlLines(check.end() - 2, check.end()),
+            (SqlLines{"where host='db.example'", "and user='ann'"}));
+}
+
+TEST(AccountSql, AccountNames) {
+  UserRecord role = Sample();
+  role.IsRole = true;
+  role.Host = "";
+  EXPECT_EQ(AccountName(Sample(), kMariaDB, kBackslash), "'ann'@'db.example'");
+  EXPECT_EQ(AccountName(Sample(), kMySQL, kBackslash), "'ann'@'db.example'");
+  EXPECT_EQ(AccountName(role, kMariaDB, kBackslash), "'ann'");
+  role.Host = "%";
+  EXPECT_EQ(AccountName(role, kMySQL, kQuotesOnly), "'ann'@'%'");
+}
+
+// Only what changed is sent: the password when it differs, one GRANT of
+// what was switched on, one REVOKE of what was switched off.
+TEST(AccountSql, ChangesSendOnlyWhatChanged) {
+  const UserRecord start = Sample();  // password "pw", Select only
+  auto with = [&](std::initializer_list<Privilege> on, std::initializer_list<Privilege> off,
+                  std::string password = "pw") {
+    UserRecord r = start;
+    for (Privilege p : on) r.Privs[p] = true;
+    for (Privilege p : off) r.Privs[p] = false;
+    r.Password = std::move(password);
+    return r;
+  };
+  using Lines = std::vector<SqlLines>;
+  const struct {
+    const char* Name;
+    UserRecord Rec;
+    AccountPath Path;
+    Lines Expected;
+    std::vector<std::string> What;
+  } cases[] = {
+      {"nothing", with({}, {}), kMariaDB, {}, {}},
+      {"password on MariaDB", with({}, {}, "new"), kMariaDB,
+       {{"set password for 'ann'@'db.example'", "= password('new')"}}, {"SET PASSWORD"}},
+      {"password on MySQL", with({}, {}, "new"), kMySQL,
+       {{"alter user 'ann'@'db.example'", "identified by 'new'"}}, {"ALTER USER"}},
+      {"password emptied", with({}, {}, ""), kMariaDB,
+       {{"set password for 'ann'@'db.example'", "= password('')"}}, {"SET PASSWORD"}},
+      {"two switched on", with({Insert, Alter}, {}), kMySQL,
+       {{"grant insert, alter", "on *.* to 'ann'@'db.example'"}}, {"GRANT"}},
+      {"grant option alone", with({Grant}, {}), kMariaDB,
+       {{"grant usage", "on *.* to 'ann'@'db.example'", "with grant option"}}, {"GRANT"}},
+      {"grant option with another", with({Grant, Shutdown}, {}), kMariaDB,
+       {{"grant shutdown", "on *.* to 'ann'@'db.example'", "with grant option"}}, {"GRANT"}},
+      {"switched off", with({}, {Select}), kMariaDB,
+       {{"revoke select", "on *.* from 'ann'@'db.example'"}}, {"REVOKE"}},
+      {"everything", with({Update, Grant}, {Select}, "x"), kMySQL,
+       {{"alter user 'ann'@'db.example'", "identified by 'x'"},
+        {"grant update", "on *.* to 'ann'@'db.example'", "with grant option"},
+        {"revoke select", "on *.* from 'ann'@'db.example'"}},
+       {"ALTER USER", "GRANT", "REVOKE"}},
+  };
+  for (const auto& c : cases) {
+    Lines lines;
+    std::vector<std::string> what;
+    for (const AccountStatement& st : ChangeAccountSql(c.Rec, start, c.Path, kBackslash)) {
+      lines.push_back(st.Lines);
+      what.push_back(st.What);
+    }
+    EXPECT_EQ(lines, c.Expected) << c.Name;
+    EXPECT_EQ(what, c.What) << c.Name;
+  }
+  // Grant option switched off goes with the other privileges.
+  UserRecord granted = start;
+  granted.Privs[Grant] = granted.Privs[Index] = true;
+  UserRecord revoked = start;
+  revoked.Privs[Select] = false;
+  const auto off = ChangeAccountSql(revoked, granted, kMariaDB, kBackslash);
+  ASSERT_EQ(off.size(), 1u);
+  EXPECT_EQ(off[0].Lines, (SqlLines{"revoke select, grant option, index", "on *.* from 'ann'@'db.example'"}));
+  // A role has no password: none is ever sent for it, and MariaDB names it
+  // bare.
+  UserRecord role = with({Drop}, {}, "typed");
+  role.IsRole = true;
+  const auto forRole = ChangeAccountSql(role, start, kMariaDB, kBackslash);
+  ASSERT_EQ(forRole.size(), 1u);
+  EXPECT_EQ(forRole[0].Lines, (SqlLines{"grant drop", "on *.* to 'ann'"}));
+}
+
+TEST(AccountSql, CreateAndDrop) {
+  UserRecord r = Sample();
+  const AccountStatement create = CreateUserSql(r, kMySQL, kQuotesOnly);
+  EXPECT_STREQ(create.What, "CREATE USER");
+  EXPECT_EQ(create.Lines, (SqlLines{"create user 'ann'@'db.example'", "identified by 'pw'"}));
+  EXPECT_EQ(DropAccountSql(r, kMariaDB, kBackslash).Lines, SqlLines{"drop user 'ann'@'db.example'"});
+  EXPECT_STREQ(DropAccountSql(r, kMariaDB, kBackslash).What, "DROP USER");
+  r.IsRole = true;
+  EXPECT_EQ(DropAccountSql(r, kMariaDB, kBackslash).Lines, SqlLines{"drop role 'ann'"});
+  EXPECT_EQ(DropAccountSql(r, kMySQL, kBackslash).Lines, SqlLines{"drop role 'ann'@'db.example'"});
+  EXPECT_STREQ(DropAccountSql(r, kMySQL, kBackslash).What, "DROP ROLE");
+}
+
+TEST(AccountSql, QuestionsOfEverySession) {
+  EXPECT_EQ(UserTableTypeSql(),
+            (SqlLines{"select TABLE_TYPE as Type from information_schema.TABLES",
+                      "where TABLE_SCHEMA = 'mysql' and TABLE_NAME = 'user'"}));
+  EXPECT_EQ(CurrentUserSql(), SqlLines{"select current_user() as Account"});
 }
 
 // Quotes, backslashes, line breaks and NUL in any text of the record cannot

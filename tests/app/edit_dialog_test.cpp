@@ -448,7 +448,7 @@ TEST_F(EditDialog, ValuesLongerThanTheLimitsAreRefused) {
     JoinTypist();
     ASSERT_EQ(snapshots_.size(), 3u);
     int cells = static_cast<int>(platform::CharacterCount(c.Message));
-    int width = cells > 36 ? cells + 3 : 36;
+    int width = ErrorBoxWidth(cells);
     EXPECT_EQ(TextAt(snapshots_[1], 40 - width / 2 + 2, 11, cells), c.Message);
     EXPECT_EQ(screen::WindowDepth(), 0);
     EXPECT_TRUE(*Users[slot] == Config.DefaultUser) << "Esc gave the record back";
@@ -463,7 +463,35 @@ TEST_F(EditDialog, ValuesLongerThanTheLimitsAreRefused) {
   EXPECT_FALSE(EditUser(slot, true));
   JoinTypist();
   ASSERT_EQ(snapshots_.size(), 3u);
-  EXPECT_EQ(TextAt(snapshots_[1], 24, 11, 36), "\u00BBUser\u00AB can hold at most 3 characters");
+  // 36 characters: the box grows to keep them inside its frame.
+  EXPECT_EQ(TextAt(snapshots_[1], 40 - ErrorBoxWidth(36) / 2 + 2, 11, 36),
+            "\u00BBUser\u00AB can hold at most 3 characters");
+}
+
+// The error box keeps every message inside its frame: 36 wide up to 34
+// characters (the text starts in the interior's second column), its length
+// plus 3 beyond.
+TEST_F(EditDialog, ErrorBoxKeepsTheMessageInsideItsFrame) {
+  const struct {
+    int Cells;
+    int Width;
+  } cases[] = {{1, 36}, {30, 36}, {34, 36}, {35, 38}, {36, 39}, {37, 40}, {39, 42}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Cells);
+    EXPECT_EQ(ErrorBoxWidth(c.Cells), c.Width);
+    TearDown();
+    SetUp();
+    const std::string message(static_cast<std::size_t>(c.Cells), 'm');
+    TypeScript({{kPressAnyKey, "x", false}});
+    ErrorBox(message);
+    JoinTypist();
+    ASSERT_EQ(snapshots_.size(), 1u);
+    const int left = 40 - c.Width / 2;  // the frame's left column on 80 x 25
+    const int right = left + c.Width;
+    EXPECT_EQ(TextAt(snapshots_[0], left + 2, 11, c.Cells), message);
+    EXPECT_EQ(TextAt(snapshots_[0], right, 11, 1), "\u2551") << "the frame's right side";
+    EXPECT_EQ(TextAt(snapshots_[0], left, 11, 1), "\u2551") << "the frame's left side";
+  }
 }
 
 // Host and user name of an existing user are the server's own and are not

@@ -7,6 +7,7 @@
 #include "app/config.h"
 #include "app/field_limits.h"
 #include "app/program.h"
+#include "app/server_accounts.h"
 #include "app/user_table.h"
 #include "platform/clipboard.h"
 #include "platform/console.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +94,8 @@ class EditTest : public ::testing::Test {
     screen::CurrentAttr = 0x07;
     Config = AppConfig{};
     Limits = FieldLimits{};
+    Accounts = ServerAccounts{};
+    logServer_ = nullptr;
     // A terminal that takes OSC 52, whatever this machine's is.
     const char* term = std::getenv("TERM");
     savedTerm_ = term != nullptr ? std::optional<std::string>(term) : std::nullopt;
@@ -118,6 +122,7 @@ class EditTest : public ::testing::Test {
     ReleaseUsers();
     CurrentData.reset();
     Session.reset();
+    Accounts = ServerAccounts{};
     close(fds_[0]);
     if (fds_[1] >= 0) close(fds_[1]);
     fds_[0] = fds_[1] = -1;
@@ -141,8 +146,15 @@ class EditTest : public ::testing::Test {
   // Types the batches from a thread of their own, each once the screen shows
   // its text (within five seconds; otherwise the rest is not typed and the
   // input ends). snapshots_ receives the screen as it was when each batch's
-  // text showed; read it after JoinTypist.
+  // text showed; read it after JoinTypist. After an earlier script, the
+  // keys come through a fresh input (the earlier one has ended).
   void TypeScript(std::vector<KeyBatch> batches) {
+    JoinTypist();
+    if (fds_[1] < 0) {
+      close(fds_[0]);
+      ASSERT_EQ(pipe(fds_), 0);
+      platform::ResetKeyboardForTesting(fds_[0], true);
+    }
     typist_ = std::thread([this, batches] {
       for (const KeyBatch& b : batches) {
         if (!b.WaitFor.empty()) {
@@ -210,17 +222,32 @@ class EditTest : public ::testing::Test {
   // session on it as the program has one, and the position of the end of
   // its general log.
   void OpenLegacy() {
+    logServer_ = nullptr;
     testsupport::ResetLegacy(testsupport::LegacyServer());
     Session = clsMySQL::Open(testsupport::LegacyServer());
     ASSERT_TRUE(Session) << "no session on the legacy server";
     ASSERT_TRUE(Session->SelectDatabase("mysql"));
     MarkLog();
   }
-  void MarkLog() { logMark_ = testsupport::GeneralLog(testsupport::LegacyServer()).size(); }
-  // The statements the legacy server received from Session since the last
+  // A session on Server as the program opens one (database `mysql`, the
+  // server's accounts learned), logged in as User (the sandbox's login
+  // account when empty, without a password), and the position of the end of
+  // its general log.
+  void OpenAccounts(const testsupport::Sandbox& server, const std::string& user = "") {
+    logServer_ = &server;
+    Session.reset();
+    Session = clsMySQL::OpenAs(server, user.empty() ? server.User : user);
+    ASSERT_TRUE(Session) << "no session on the " << server.Flavour << " server";
+    ASSERT_TRUE(Session->SelectDatabase("mysql"));
+    LearnServerAccounts();
+    MarkLog();
+  }
+  void MarkLog() { logMark_ = testsupport::GeneralLog(LogServer()).size(); }
+  // The statements the server of the session (the legacy one unless
+  // OpenAccounts named another) received from Session since the last
   // MarkLog, in order (the text of its "Query" lines in the general log).
   std::vector<std::string> StatementsSinceMark() const {
-    std::string log = testsupport::GeneralLog(testsupport::LegacyServer()).substr(logMark_);
+    std::string log = testsupport::GeneralLog(LogServer()).substr(logMark_);
     std::string id = Session ? std::to_string(Session->Connection.ThreadId) : "";
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -270,11 +297,33 @@ class EditTest : public ::testing::Test {
     if (fds_[1] >= 0) close(fds_[1]);
     fds_[1] = -1;
   }
+  const testsupport::Sandbox& LogServer() const {
+    return logServer_ != nullptr ? *logServer_ : testsupport::LegacyServer();
+  }
   int fds_[2] = {-1, -1};
+  const testsupport::Sandbox* logServer_ = nullptr;
   std::optional<std::string> savedTerm_;
   std::thread typist_;
   std::size_t logMark_ = 0;
 };
+
+// A quoted literal for the server's own client.
+inline std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out += c;  // a doubled quote; an escaped backslash
+    out += c;
+  }
+  return out + "'";
+}
+
+// Text split at its line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
 
 inline UserRecord Record(const std::string& host, const std::string& user,
                          const std::string& password = "") {

@@ -4,6 +4,7 @@
 // than the field, scrolling with their edge marks; Unicode values; then
 // copying and pasting through the clipboard's outside world.
 #include "app/line_editor.h"
+#include "app/user_record.h"
 
 #include "platform/utf8.h"
 #include "tests/app/edit_test_support.h"
@@ -298,6 +299,36 @@ TEST_F(LineEditor, FlagsAreClearedWhenEditingStarts) {
   Edit("ab", kEnter);
   EXPECT_FALSE(LeaveRequested);
   EXPECT_FALSE(SaveRequested);
+}
+
+// A placeholder for a password the server keeps is no text to edit: while
+// the field holds it, characters and pastes replace it, deleting keys
+// empty the field, and moving keys change nothing; once it is gone, the
+// field edits as any other.
+TEST_F(LineEditor, APlaceholderIsReplacedOrEmptiedWhole) {
+  const std::string stars(kPasswordSet);
+  struct Case {
+    const char* Name;
+    std::string Keys, Result;
+  } cases[] = {
+      {"left alone", kEnter, stars},
+      {"a character replaces it", "x" + kEnter, "x"},
+      {"after moving, a character still replaces it", kEnd + kLeft + "x" + kEnter, "x"},
+      {"Backspace at its end empties the field", kEnd + kBackspace + kEnter, ""},
+      {"Del empties the field", kDel + kEnter, ""},
+      {"Ctrl-T empties the field", kCtrlT + kEnter, ""},
+      {"then typing starts afresh", kEnd + kBackspace + "ab" + kBackspace + kEnter, "a"},
+      {"a paste replaces it", kEnd + Paste("p\u00e4ss") + kEnter, "p\u00e4ss"},
+      {"asterisks typed are a password like any other", "**" + kEnter, "**"},
+      {"Alt-Backspace brings it back", "x" + kAltBackspace + kBackspace + kEnter, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    TypeAll(c.Keys);
+    EXPECT_EQ(EditLine(kX, kY, kEditAttr, kNormalAttr, kWidth, true, stars, {}, true), c.Result);
+  }
 }
 
 TEST_F(LineEditor, MaskedFieldShowsAsterisksAndReturnsItsTextExactly) {

@@ -65,7 +65,7 @@ TEST_F(SaveUserTest, NewUserIsCheckedInsertedAndThePrivilegesReloaded) {
   FillTable({rec});
   EditBackup = Record("", "");
   slot_ = 1;
-  SaveUser(1);
+  SaveUser(1, true);
   EXPECT_EQ(StatementsSinceMark(), Expected(InsertUserSql(rec, kMode)));
   EXPECT_EQ(Row("newbie"), "%\tnewbie\t" + Hash("'secret'") + Flags("YNNNNNNNNNNNNY") + "\n");
   // The table in memory is left alone; the check's empty result is current.
@@ -83,7 +83,7 @@ TEST_F(SaveUserTest, ExistingUserWithOnlyPrivilegesToggledKeepsItsPassword) {
   Users[slot_]->Privs[Select] = false;
   Users[slot_]->Privs[Insert] = true;
   MarkLog();
-  SaveUser(slot_);
+  SaveUser(slot_, false);
   std::vector<std::string> sent = StatementsSinceMark();
   EXPECT_EQ(sent, Expected(UpdateUserSql(*Users[slot_], EditBackup.Password, kMode)));
   ASSERT_EQ(sent.size(), 4u);
@@ -99,7 +99,7 @@ TEST_F(SaveUserTest, BlankedPasswordRemovesThePassword) {
   EditBackup = *Users[slot_];
   Users[slot_]->Password = "";
   MarkLog();
-  SaveUser(slot_);
+  SaveUser(slot_, false);
   std::vector<std::string> sent = StatementsSinceMark();
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[1].rfind("update user set password=password(''), Select_Priv='N', ", 0), 0u)
@@ -116,7 +116,7 @@ TEST_F(SaveUserTest, SixteenCharacterPasswordWithAQuoteIsStoredIntact) {
   EditBackup = *Users[slot_];
   Users[slot_]->Password = password;
   MarkLog();
-  SaveUser(slot_);
+  SaveUser(slot_, false);
   EXPECT_EQ(StatementsSinceMark(), Expected(UpdateUserSql(*Users[slot_], "", kMode)));
   EXPECT_EQ(Row("ed"), "h1\ted\t" + Hash("'ab\\'cd\\\\ef\"gh ijkl'") + Flags("NNNNNNNNNNNNNN") + "\n");
 }
@@ -131,10 +131,60 @@ TEST_F(SaveUserTest, NewRecordOfAnAccountOnTheServerIsUpdated) {
   FillTable({rec});
   EditBackup = Record("", "");
   slot_ = 1;
-  SaveUser(1);
+  SaveUser(1, true);
   std::vector<std::string> sent = StatementsSinceMark();
   EXPECT_EQ(sent, Expected(UpdateUserSql(rec, "", kMode)));
   EXPECT_EQ(Row("late"), "h2\tlate\t" + Hash("'pw'") + Flags("NNNNNNNNNNYNNN") + "\n");
+}
+
+// Texts beyond ASCII reach the classic latin1 table as the characters they
+// are: a new user and password, and a name another client stored, which a
+// save leaves byte for byte as it was.
+TEST_F(SaveUserTest, TextsBeyondAsciiAreStoredAsTheirCharacters) {
+  UserRecord rec = Record("h1", "j\u00fcrgen", "p\u00e4ssw\u00f6rd");
+  FillTable({rec});
+  EditBackup = Record("", "");
+  slot_ = 1;
+  EXPECT_EQ(SaveUser(1, true), "");
+  EXPECT_EQ(RunSql(LegacyServer(), "select hex(User), Password = password('p\u00e4ssw\u00f6rd') "
+                                   "from user where host = 'h1'"),
+            "6AFC7267656E\t1\n");
+
+  RunSql(LegacyServer(), "insert into user (Host, User) values ('h2', 'm\u00fcller')");
+  slot_ = LoadAndFind("h2", "m\u00fcller");
+  ASSERT_GT(slot_, 0);
+  EditBackup = *Users[slot_];
+  Users[slot_]->Privs[Select] = true;
+  EXPECT_EQ(SaveUser(slot_, false), "");
+  EXPECT_EQ(RunSql(LegacyServer(), "select hex(User), Select_priv from user where host = 'h2'"),
+            "6DFC6C6C6572\tY\n");
+}
+
+// A name the latin1 table cannot hold: the server refuses the existence
+// check, the field is named, and nothing else is sent.
+TEST_F(SaveUserTest, ANameTheTableCannotHoldIsRefusedNamingItsField) {
+  const struct {
+    std::string Host, User, Field;
+  } cases[] = {
+      {"h", "\u010den\u011bk", "User"},
+      {"h\u010d", "u", "Host"},
+      {"h\u010d", "\u010den\u011bk", "Host"},
+  };
+  const std::string rows = RunSql(LegacyServer(), "select count(*) from user");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Field);
+    const UserRecord rec = Record(c.Host, c.User, "pw");
+    FillTable({rec});
+    EditBackup = Record("", "");
+    MarkLog();
+    EXPECT_EQ(SaveUser(1, true),
+              "\u00bb" + c.Field + "\u00ab holds a character the server's table cannot store");
+    std::vector<std::string> sent = StatementsSinceMark();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], Joined(ExistenceCheckSql(rec, kMode)));
+    for (const std::string& statement : sent) EXPECT_EQ(statement.rfind("select", 0), 0u) << statement;
+    EXPECT_EQ(RunSql(LegacyServer(), "select count(*) from user"), rows);
+  }
 }
 
 // The modern flavour's mysql.user is a view the server refuses to change:
@@ -146,7 +196,7 @@ TEST_F(SaveUserTest, ModernServerRefusesTheInsert) {
   FillTable({Record("%", "refused")});
   EditBackup = Record("", "");
   try {
-    SaveUser(1);
+    SaveUser(1, true);
     FAIL() << "the modern server took the INSERT";
   } catch (const clsMySQL::EMySQL& e) {
     EXPECT_STREQ(e.ClassName(), "EMySQL");

@@ -483,7 +483,7 @@ TEST(StartupProcess, CurrentServersLogInWithTheirMethods) {
     EXPECT_NE(log.find("dov_pw@127.0.0.1 on  using " + std::string(way.Tls ? "SSL/TLS" : "TCP/IP")),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("select * from user"), std::string::npos) << log;  // the accounts
+    EXPECT_NE(log.find(" from user order by user,host"), std::string::npos) << log;  // the accounts
   }
 
   testsupport::RunSql(mysql, "flush privileges");

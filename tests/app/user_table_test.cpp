@@ -1,6 +1,7 @@
 // Loading the accounts into the table of 999 slots, from both sandbox
 // flavours and from purpose-made `user` tables in a database of the tests.
 #include "app/program.h"
+#include "app/server_accounts.h"
 #include "app/user_table.h"
 #include "session/clsMySQL.h"
 #include "tests/session/session_fixture.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,15 +23,19 @@ using testsupport::RunSql;
 
 class UserTable : public ::testing::Test {
  protected:
+  // A session on Server with Database current; on `mysql` it learns the
+  // server's accounts as the program does.
   void Open(const testsupport::Sandbox& server, const std::string& database) {
     Session = clsMySQL::Open(server);
     ASSERT_TRUE(Session) << "no session on the " << server.Flavour << " server";
     ASSERT_TRUE(Session->SelectDatabase(database));
+    if (database == "mysql") LearnServerAccounts();
   }
   void TearDown() override {
     ReleaseUsers();
     CurrentData.reset();
     Session.reset();
+    Accounts = ServerAccounts{};
   }
   // "user@host" of slots 1 to UserCount.
   static std::vector<std::string> Loaded() {
@@ -66,6 +72,43 @@ TEST_F(UserTable, BothFlavoursLoadEveryAccountInUserThenHostOrder) {
     EXPECT_EQ(Users[UserCount + 1], nullptr);
     TearDown();
   }
+}
+
+// A current server's list: a role marked as one, a password shown as set
+// (never its hash), a user without a password with none.
+TEST_F(UserTable, RolesAndPasswordsOfACurrentServer) {
+  const testsupport::Sandbox& server = ModernServer();
+  const char* const cleanUp =
+      "drop role if exists dovtest_role; drop user if exists 'pw'@'h', 'nopw'@'h', 'ed'@'h'";
+  RunSql(server, cleanUp);
+  RunSql(server,
+         "install soname 'auth_ed25519';"
+         "create role dovtest_role; grant select, grant option on *.* to dovtest_role;"
+         "create user 'pw'@'h' identified by 'secret'; create user 'nopw'@'h';"
+         "create user 'ed'@'h' identified via ed25519 using password('x')");
+  Open(server, "mysql");
+  LoadUsers();
+  struct Seen {
+    std::string Password;
+    bool Role;
+    bool Select, Grant;
+  };
+  std::map<std::string, Seen> seen;
+  for (int i = 1; i <= UserCount; ++i) {
+    const UserRecord& r = *Users[i];
+    seen[r.User + "@" + r.Host] = {r.Password, r.IsRole, r.Privs[Select], r.Privs[Grant]};
+  }
+  ASSERT_EQ(seen.count("dovtest_role@"), 1u);
+  EXPECT_TRUE(seen["dovtest_role@"].Role);
+  EXPECT_TRUE(seen["dovtest_role@"].Select);
+  EXPECT_TRUE(seen["dovtest_role@"].Grant);
+  EXPECT_EQ(seen["dovtest_role@"].Password, "");
+  EXPECT_EQ(seen["pw@h"].Password, kPasswordSet);
+  EXPECT_EQ(seen["ed@h"].Password, kPasswordSet) << "ed25519 keeps its key apart";
+  EXPECT_EQ(seen["nopw@h"].Password, "");
+  EXPECT_FALSE(seen["pw@h"].Role);
+  EXPECT_FALSE(seen["dov@localhost"].Role);
+  RunSql(server, cleanUp);
 }
 
 TEST_F(UserTable, LoadingAgainGivesTheSameRecordsInTheSameOrder) {

@@ -3,7 +3,7 @@
 // encodings of the keyboard protocols, cancelling, the two checks with their
 // error boxes, and the list after adding a user; moving through the
 // fields both ways, the keys that set every privilege, the help from the
-// dialog. Then saving on the modern flavour, which refuses it and ends the
+// dialog. Then a statement the classic table refuses, which ends the
 // program.
 #include "tests/e2e/main_list_fixture.h"
 
@@ -480,17 +480,26 @@ TEST_F(EditDialogTerminal, AddingAUserPutsTheBarOnIt) {
   EXPECT_EQ(row, "1\tY\n");
 }
 
-// The modern flavour's mysql.user is a view the server refuses to change:
-// the program ends with the exception's class and message below the
-// progress lines on the terminal's own screen, exit code 1, and the
-// terminal as it was.
-TEST(EditDialogModern, SavingEndsTheProgramWithTheServersRefusal) {
-  const testsupport::Sandbox& server = testsupport::ModernServer();
+// On the classic table a statement the server refuses still ends the
+// program (here an INSERT whose password hash the shortened Password column
+// cannot take): the exception's class and message below the progress lines
+// on the terminal's own screen, exit code 1, and the terminal as it was.
+TEST_F(EditDialogTerminal, ARefusedInsertEndsTheProgramOnTheClassicTable) {
+  FillAccounts(NumberedAccounts(2));
+  testsupport::RunSql(Server(), "alter table user modify Password char(10) character set latin1 "
+                                "collate latin1_bin not null default ''");
+  struct Restore {
+    ~Restore() {
+      testsupport::RunSql(testsupport::LegacyServer(),
+                          "alter table user modify Password char(41) character set latin1 "
+                          "collate latin1_bin not null default ''");
+    }
+  } restore;
   DovTerminalOptions o;
   o.RecordOutput = true;
   o.Shell = "echo 'the shell line before dov'; stty -g > before; \"$DOV\"; echo \"status=$?\"; "
             "stty -g > after; cmp -s before after && echo stty-same; sleep 30";
-  DovTerminal dov(server, o);
+  DovTerminal dov(Server(), o);
   TmuxSession& t = dov.Term();
   const std::string cfg = dov.Folder() + "/dov.cfg";
   t.WaitStable();
@@ -503,6 +512,10 @@ TEST(EditDialogModern, SavingEndsTheProgramWithTheServersRefusal) {
   t.WaitStable();
   t.SendLiteral("someone");
   t.WaitStable();
+  t.SendKeys("Enter");
+  t.WaitStable();
+  t.SendLiteral("pw");
+  t.WaitStable();
   t.SendBytes(kCtrlEnterKitty);
   ASSERT_TRUE(t.WaitForText("status=1", 10000)) << t.Capture();
   ASSERT_TRUE(t.WaitForText("stty-same")) << t.Capture();
@@ -514,8 +527,8 @@ TEST(EditDialogModern, SavingEndsTheProgramWithTheServersRefusal) {
   ASSERT_GE(status - rows.begin(), 5);
   std::string report;
   for (auto r = rows.begin() + 4; r != status; ++r) report += *r;
-  EXPECT_EQ(report.rfind("EMySQL: MySQL:1356 ", 0), 0u) << t.Capture();
-  EXPECT_NE(report.find("View 'mysql.user' references invalid table(s)"), std::string::npos) << report;
+  EXPECT_EQ(report.rfind("EMySQL: MySQL:1406 ", 0), 0u) << t.Capture();
+  EXPECT_NE(report.find("Data too long for column 'Password'"), std::string::npos) << report;
   std::vector<std::string> want = {"the shell line before dov", "reading \u00bb" + cfg + "\u00ab",
                                    "connecting to mysqld at \u00bblocalhost\u00ab",
                                    "connecting to db \u00bbmysql\u00ab"};
@@ -525,7 +538,7 @@ TEST(EditDialogModern, SavingEndsTheProgramWithTheServersRefusal) {
   EXPECT_EQ(OwnScreenProblem(t, want), "") << t.Capture();
   EXPECT_EQ(t.Format("#{cursor_flag}"), "1");
   EXPECT_EQ(testsupport::MetaEscapeProblem(testsupport::ReadFile(dov.Folder() + "/output"), 1), "");
-  EXPECT_EQ(testsupport::RunSql(server, "select count(*) from mysql.user where user = 'someone'"),
+  EXPECT_EQ(testsupport::RunSql(Server(), "select count(*) from mysql.user where user = 'someone'"),
             "0\n");
 }
 

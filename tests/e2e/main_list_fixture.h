@@ -182,6 +182,17 @@ inline std::string OwnScreenProblem(const TmuxSession& t, const std::vector<std:
 // Tests that fill the legacy server's table `user` with their own accounts.
 // The table is put back from the server's real accounts before and after
 // each test (before too, in case an earlier run stopped half-way).
+// A tmux key sent, or a text typed, once the screen has settled: the
+// program discards keys typed while it is busy.
+inline void SettledKey(TmuxSession& t, const std::string& key) {
+  t.WaitStable();
+  t.SendKeys(key);
+}
+inline void SettledText(TmuxSession& t, const std::string& text) {
+  t.WaitStable();
+  t.SendLiteral(text);
+}
+
 class LegacyListTest : public ::testing::Test {
  protected:
   static const testsupport::Sandbox& Server() { return testsupport::LegacyServer(); }

@@ -5,7 +5,12 @@
 // delete window.
 #include "tests/e2e/main_list_fixture.h"
 
+#include "platform/utf8.h"
+
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace mainlist {
 namespace {
@@ -23,14 +28,8 @@ class TextTerminal : public LegacyListTest {
  protected:
   TmuxSession& T() { return Dov().Term(); }
   // Sends a tmux key once the screen has settled.
-  void Key(const std::string& key) {
-    T().WaitStable();
-    T().SendKeys(key);
-  }
-  void Type(const std::string& text) {
-    T().WaitStable();
-    T().SendLiteral(text);
-  }
+  void Key(const std::string& key) { SettledKey(T(), key); }
+  void Type(const std::string& text) { SettledText(T(), text); }
   void Bytes(const std::string& bytes) {
     T().WaitStable();
     T().SendBytes(bytes);
@@ -170,6 +169,133 @@ TEST_F(TextTerminal, ALongPasswordIsStoredWhole) {
   EXPECT_EQ(testsupport::RunSql(Server(), "select Password = password('" + password +
                                               "') from user where user = 'u40'"),
             "1\n");
+}
+
+// Names and passwords beyond ASCII on the classic latin1 table: what is
+// typed is what the server stores, as characters; a name another client
+// stored shows as it is and a save leaves its bytes as they were.
+TEST_F(TextTerminal, TextsBeyondAsciiAreStoredAsTyped) {
+  FillAccounts({{"m\u00fcller", "localhost"}, {"zed", "localhost"}});
+  StartDov("001/002");
+  EXPECT_NE(T().Capture().find(" m\u00fcller "), std::string::npos) << T().Capture();
+  // müller: Select switched on and saved.
+  Key("Enter");
+  ASSERT_TRUE(T().WaitForText(kHelpLine)) << T().Capture();
+  Key("Enter");  // from Pass to Select
+  Key("Space");
+  Bytes(kCtrlEnter);
+  ASSERT_TRUE(T().WaitFor([](const std::string& c) { return c.find(kHelpLine) == std::string::npos; }));
+  EXPECT_EQ(testsupport::RunSql(Server(), "select hex(User), Select_priv from user where host = 'localhost' "
+                                          "and user like 'm%'"),
+            "6DFC6C6C6572\tY\n");
+
+  const struct {
+    std::string User, Password, Hex;
+  } added[] = {
+      {"j\u00fcrgen", "p\u00e4ssw\u00f6rd", "6AFC7267656E"},
+      {"u40", "forty-characters-of-password-0123456789!", "753430"},
+  };
+  int count = 2;
+  for (const auto& a : added) {
+    SCOPED_TRACE(a.User);
+    ASSERT_EQ(platform::CharacterCount(a.Password), a.User == "u40" ? 40u : 8u);
+    OpenNewUser();
+    Type("h3");
+    Key("Enter");
+    Type(a.User);
+    Key("Enter");
+    Type(a.Password);
+    Bytes(kCtrlEnter);
+    // The bar goes to the new user wherever it stands.
+    const std::string total = "/00" + std::to_string(++count);
+    ASSERT_TRUE(T().WaitFor([&](const std::string& c) { return Screen(c).Counter().substr(3) == total; },
+                            5000, true))
+        << T().Capture();
+    EXPECT_EQ(testsupport::RunSql(Server(), "select Password = password('" + a.Password +
+                                                "') from user where host = 'h3' and hex(User) = '" +
+                                                a.Hex + "'"),
+              "1\n");
+  }
+}
+
+// A name that the latin1 table cannot hold is refused with the field's
+// name; the dialog stays open, nothing is stored, and dov goes on. So is a
+// password beyond 255 characters, before anything is sent.
+TEST_F(TextTerminal, ValuesTheTableCannotTakeAreRefused) {
+  FillAccounts(NumberedAccounts(2));
+  StartDov("001/002");
+  const std::string rows = testsupport::RunSql(Server(), "select count(*) from user");
+  MarkLog();
+  OpenNewUser();
+  Type("h");
+  Key("Enter");
+  Type("\u010den\u011bk");
+  Bytes(kCtrlEnter);
+  ASSERT_TRUE(T().WaitForText("cannot store")) << T().Capture();
+  EXPECT_NE(T().Capture().find("\u00bbUser\u00ab holds a character the server's table cannot store"),
+            std::string::npos)
+      << T().Capture();
+  Key("x");
+  WaitCells(kFieldX, kUserY, 6, "\u010den\u011bk ");
+  EXPECT_NE(T().Capture().find(kHelpLine), std::string::npos) << "the dialog stays open";
+  // Editing goes on in the Host field. The user is made plain (the first
+  // key replaces the value); a password of 300 characters is too long.
+  Key("Enter");
+  Type("ok");
+  Key("Enter");
+  T().WaitStable();
+  T().Paste(std::string(300, 'p'));
+  Bytes(kCtrlEnter);
+  ASSERT_TRUE(T().WaitForText("\u00bbPass\u00ab can hold at most 255 characters")) << T().Capture();
+  Key("x");
+  ASSERT_TRUE(T().WaitFor([](const std::string& c) { return c.find("[Error]") == std::string::npos; }));
+  EXPECT_EQ(LogSinceMark().find("insert"), std::string::npos) << LogSinceMark();
+  EXPECT_EQ(testsupport::RunSql(Server(), "select count(*) from user"), rows);
+  CloseDialog();
+  ASSERT_TRUE(T().WaitFor([](const std::string& c) { return Screen(c).Counter() == "001/002"; }, 5000, true));
+  T().SendKeys("M-x");
+  EXPECT_EQ(Dov().WaitExit(), 0);
+}
+
+// Names in other scripts on the modern flavour are listed as they are; a
+// wide character takes one marked cell.
+TEST(TextModern, NamesOfAnyScriptAreListed) {
+  const testsupport::Sandbox& server = testsupport::ModernServer();
+  const std::string names[] = {"\u010den\u011bk", "\u0438\u0432\u0430\u043d",
+                               "\u65e5\u672c", "m\u00fcller"};
+  auto drop = [&] {
+    for (const std::string& n : names) testsupport::RunSql(server, "drop user if exists '" + n + "'@'h'");
+  };
+  drop();
+  for (const std::string& n : names) testsupport::RunSql(server, "create user '" + n + "'@'h'");
+  {
+    DovTerminal dov(server);
+    TmuxSession& t = dov.Term();
+    ASSERT_TRUE(t.WaitForText("m\u00fcller")) << t.Capture();
+    const std::string capture = t.WaitStable();
+    Screen s(capture);
+    std::vector<std::string> rows;
+    for (int y = 4; y <= 21; ++y) rows.push_back(s.Text(16, y, 50));
+    const auto row = [](const std::string& user) {
+      std::string text = " " + user;
+      text.append(18 - platform::CharacterCount(text), ' ');
+      text += "h";
+      text.append(48 - platform::CharacterCount(text) + 2, ' ');
+      return text;
+    };
+    for (const std::string& n : {names[0], names[1], names[3]}) {
+      EXPECT_NE(std::find(rows.begin(), rows.end(), row(n)), rows.end()) << n << "\n" << t.Capture();
+    }
+    // 日本: two placeholder cells in reverse video, the host in its place.
+    const std::string marked = "\uFFFD\uFFFD";
+    auto it = std::find(rows.begin(), rows.end(), row(marked));
+    ASSERT_NE(it, rows.end()) << t.Capture();
+    const int y = 4 + static_cast<int>(it - rows.begin());
+    EXPECT_TRUE(s.At(17, y).Reverse);
+    EXPECT_TRUE(s.At(18, y).Reverse);
+    EXPECT_FALSE(s.At(19, y).Reverse);
+  }
+  drop();
 }
 
 // The modern flavour's long names: the list cuts them with a mark and keeps

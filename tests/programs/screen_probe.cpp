@@ -49,7 +49,8 @@ void WaitForKey() {
 }
 
 void ErrorBox(const std::string& message) {
-  int width = TextCells(message) > 36 ? TextCells(message) + 3 : 36;
+  // As the program's own: wider than 36 only when the text needs it.
+  int width = TextCells(message) > 34 ? TextCells(message) + 3 : 36;
   OpenCenteredWindow(width, 4, 0, 0x4F, "[Error]");
   WriteAt(2, 1, message, 0x4E);
   WriteCentered(3, "Press any key to continue", 0x4F);

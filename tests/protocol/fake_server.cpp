@@ -298,7 +298,7 @@ void SendResult41(Peer& peer, const std::vector<std::string>& names,
   std::uint8_t seq = 1;
   peer.Send(seq++, ResultHeader(names.size()));
   for (const std::string& name : names) peer.Send(seq++, ColumnDefinition41("t", name));
-  if (!deprecateEof) peer.Send(seq++, Eof41());
+  if (!deprecateEof) peer.Send(seq++, Eof41(0, status));
   for (const auto& row : rows) peer.Send(seq++, Row(row));
   peer.Send(seq++, deprecateEof ? Ok41(0, 0, status, 0, "", '\xFE') : Eof41(0, status));
 }
@@ -347,10 +347,27 @@ HandshakeResponse41 ParseHandshakeResponse41(const std::string& p) {
   return r;
 }
 
-std::optional<Packet> AcceptLogin41(Peer& peer, const std::string& greeting) {
+bool AnswerSessionSetUp(Peer& peer, const std::optional<std::string>& sqlMode) {
+  if (!ReplyTo(peer, Ok()) || !peer.Read()) return false;
+  SendResult(peer, {"@@sql_mode"}, {{sqlMode}});
+  return true;
+}
+
+bool AnswerSessionSetUp41(Peer& peer, const Packet& handshakeResponse,
+                          const std::optional<std::string>& sqlMode, std::uint16_t status) {
+  const bool deprecateEof =
+      (ParseHandshakeResponse41(handshakeResponse.Payload).Capabilities & (1u << 24)) != 0;
+  if (!ReplyTo(peer, Ok41(0, 0, status)) || !peer.Read()) return false;
+  SendResult41(peer, {"@@sql_mode"}, {{sqlMode}}, deprecateEof, status);
+  return true;
+}
+
+std::optional<Packet> AcceptLogin41(Peer& peer, const std::string& greeting, SetUp setUp) {
   peer.Send(0, greeting);
   std::optional<Packet> response = peer.Read();
-  if (response) peer.Send(2, Ok41());
+  if (!response) return response;
+  peer.Send(2, Ok41());
+  if (setUp == SetUp::Answer) AnswerSessionSetUp41(peer, *response);
   return response;
 }
 
@@ -373,6 +390,14 @@ void SendResult(Peer& peer, const std::vector<std::string>& names,
   peer.Send(seq++, End());
   for (const auto& row : rows) peer.Send(seq++, Row(row));
   peer.Send(seq++, End());
+}
+
+std::vector<std::string> Statements(const Server& server) {
+  std::vector<std::string> out;
+  for (const Packet& p : server.Received()) {
+    if (!p.Payload.empty() && p.Payload[0] == '\x03') out.push_back(p.Payload.substr(1));
+  }
+  return out;
 }
 
 }  // namespace fake

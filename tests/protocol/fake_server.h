@@ -139,9 +139,9 @@ std::string ColumnDefinition41(const std::string& table, const std::string& name
                                std::uint8_t type = 253, std::uint16_t flags = 0,
                                std::uint8_t decimals = 0);
 // A whole result of the 4.1 protocol, numbered from 1: header, definitions,
-// then (without DeprecateEof) an EOF, rows, and an EOF with Status, or
-// (with DeprecateEof) no EOF behind the definitions and an OK packet with
-// the marker 0xFE at the end.
+// then (without DeprecateEof) an EOF, rows, and an EOF, both with Status,
+// or (with DeprecateEof) no EOF behind the definitions and an OK packet
+// with Status and the marker 0xFE at the end.
 void SendResult41(Peer& peer, const std::vector<std::string>& names,
                   const std::vector<std::vector<std::optional<std::string>>>& rows,
                   bool deprecateEof, std::uint16_t status = 2);
@@ -160,9 +160,29 @@ struct HandshakeResponse41 {
 };
 HandshakeResponse41 ParseHandshakeResponse41(const std::string& payload);
 
+// Every login of a server of 4.1 or newer is followed by the session's
+// set-up, kSetUpStatements statements: "SET NAMES ..." and "SELECT
+// @@sql_mode". AnswerSessionSetUp(41) answer them as such a server does:
+// SET NAMES with an OK packet, the question with a one-row result of
+// SqlMode (NULL when none). False when the client went away first.
+constexpr int kSetUpStatements = 2;
+// In the classic protocol.
+bool AnswerSessionSetUp(Peer& peer, const std::optional<std::string>& sqlMode = "");
+// In the 4.1 protocol, every reply with Status: the result closed with EOF
+// packets, or with an OK packet when HandshakeResponse (the client's first
+// packet) announced DEPRECATE_EOF.
+bool AnswerSessionSetUp41(Peer& peer, const Packet& handshakeResponse,
+                          const std::optional<std::string>& sqlMode = "", std::uint16_t status = 2);
+
+// Whether a script step answers the session's set-up behind the login, or
+// leaves it to the script.
+enum class SetUp { Answer, Leave };
+
 // Greets with Greeting (a 4.1 one by default), reads the handshake
-// response, accepts it (OK, sequence 2) and returns it.
-std::optional<Packet> AcceptLogin41(Peer& peer, const std::string& greeting = Greeting41());
+// response, accepts it (OK, sequence 2), answers the session's set-up
+// unless told to leave it, and returns the response.
+std::optional<Packet> AcceptLogin41(Peer& peer, const std::string& greeting = Greeting41(),
+                                    SetUp setUp = SetUp::Answer);
 
 // Script steps: greets and accepts any login (greeting 0, reply 2).
 void AcceptLogin(Peer& peer, int protocolVersion = 10);
@@ -171,5 +191,9 @@ std::optional<Packet> ReplyTo(Peer& peer, const std::string& payload);
 // Sends a whole result: header, descriptions, end, rows, end, numbered from 1.
 void SendResult(Peer& peer, const std::vector<std::string>& names,
                 const std::vector<std::vector<std::optional<std::string>>>& rows);
+
+// The statements (COM_QUERY) the client sent, in order, over all
+// connections (waits as Server::Received does).
+std::vector<std::string> Statements(const Server& server);
 
 }  // namespace fake

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,11 @@ TEST(Login41, TheHandshakeResponseAnswersTheGreetingsMethodAndKeepsWhatTheGreeti
   fake::Server server([](Peer& peer) {
     peer.Send(0, fake::Greeting41("ABCDefghijklMNOPqrst", fake::kCaps41 | (1u << 16) | 0x0800,
                                   "mysql_native_password", 33, 2, "10.11.99-MariaDB", 1234));
-    if (peer.Read()) peer.Send(2, fake::Ok41(0, 0, 0x0202));
+    const std::optional<fake::Packet> response = peer.Read();
+    if (!response) return;
+    peer.Send(2, fake::Ok41(0, 0, 0x0202));
+    // The session keeps that status: the set-up's replies carry it too.
+    fake::AnswerSessionSetUp41(peer, *response, "NO_BACKSLASH_ESCAPES", 0x0202);
     peer.WaitForClose();
   });
   ClientConnection c;
@@ -63,7 +68,7 @@ TEST(Login41, TheHandshakeResponseAnswersTheGreetingsMethodAndKeepsWhatTheGreeti
   Close(&c);
 
   const std::vector<fake::Packet> received = server.Received();
-  ASSERT_EQ(received.size(), 2u);
+  ASSERT_EQ(received.size(), 2u + fake::kSetUpStatements);
   EXPECT_EQ(received[0].Sequence, 1);
   const fake::HandshakeResponse41 r = fake::ParseHandshakeResponse41(received[0].Payload);
   ASSERT_TRUE(r.Ok);
@@ -78,7 +83,9 @@ TEST(Login41, TheHandshakeResponseAnswersTheGreetingsMethodAndKeepsWhatTheGreeti
   EXPECT_EQ(r.User, "alice");
   EXPECT_EQ(r.AuthData, kSecretOverGreeting);
   EXPECT_EQ(r.Method, "mysql_native_password");
-  EXPECT_EQ(received[1].Payload, "\x01");  // quit
+  EXPECT_EQ(fake::Statements(server),
+            (std::vector<std::string>{"SET NAMES utf8mb4", "SELECT @@sql_mode"}));
+  EXPECT_EQ(received.back().Payload, "\x01");  // quit
 }
 
 TEST(Login41, TheCapabilitiesInEffectAreKeptUntilClose) {
@@ -141,17 +148,19 @@ TEST(Login41, AnUnknownMethodInTheGreetingIsAnsweredWithTheNativeOne) {
 TEST(Login41, ASwitchRequestIsAnsweredWithItsNewNonce) {
   fake::Server server([](Peer& peer) {
     peer.Send(0, fake::Greeting41("ABCDefghijklMNOPqrst", fake::kCaps41, "other_method"));
-    if (!peer.Read()) return;
+    const std::optional<fake::Packet> response = peer.Read();
+    if (!response) return;
     peer.Send(2, std::string("\xFE" "mysql_native_password\0" "zyxwVUTSrqpoNMLKjihg\0", 43));
     if (!peer.Read()) return;
     peer.Send(4, fake::Ok41());
+    fake::AnswerSessionSetUp41(peer, *response);
     peer.WaitForClose();
   });
   ClientConnection c;
   ASSERT_NE(ConnectTo(server, &c), nullptr) << c.Net.LastError;
   Close(&c);
   const std::vector<fake::Packet> received = server.Received();
-  ASSERT_EQ(received.size(), 3u);
+  ASSERT_EQ(received.size(), 3u + fake::kSetUpStatements);
   EXPECT_EQ(received[1].Sequence, 3);
   EXPECT_EQ(received[1].Payload, kSecretOverSwitch);
 }
@@ -159,10 +168,12 @@ TEST(Login41, ASwitchRequestIsAnsweredWithItsNewNonce) {
 TEST(Login41, ALoneSwitchMarkerGetsTheOldScrambleOverTheGreetingsSeed) {
   fake::Server server([](Peer& peer) {
     peer.Send(0, fake::Greeting41("ABCDefghijklMNOPqrst", fake::kCaps41 & ~kPluginAuthBit));
-    if (!peer.Read()) return;
+    const std::optional<fake::Packet> response = peer.Read();
+    if (!response) return;
     peer.Send(2, "\xFE");
     if (!peer.Read()) return;
     peer.Send(4, fake::Ok41());
+    fake::AnswerSessionSetUp41(peer, *response);
     peer.WaitForClose();
   });
   ClientConnection c;

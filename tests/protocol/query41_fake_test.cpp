@@ -289,12 +289,16 @@ TEST(PacketLayer, ALongStatementGoesOutInSeveralPackets) {
   ASSERT_NE(ConnectTo(server, &c), nullptr);
   ASSERT_EQ(Query(&c, statement.c_str()), 0) << c.Net.LastError;
   Close(&c);
+  // The handshake response, the set-up's statements, the two packets of
+  // the statement and the quit.
   const std::vector<fake::Packet> received = server.Received();
-  ASSERT_EQ(received.size(), 4u);
-  EXPECT_EQ(received[1].Sequence, 0);
-  EXPECT_EQ(received[1].Payload.size(), 0xFFFFFFu);
-  EXPECT_EQ(received[2].Sequence, 1);
-  EXPECT_EQ("\x03" + statement, received[1].Payload + received[2].Payload);
+  ASSERT_EQ(received.size(), 4u + fake::kSetUpStatements);
+  const fake::Packet& first = received[1 + fake::kSetUpStatements];
+  const fake::Packet& second = received[2 + fake::kSetUpStatements];
+  EXPECT_EQ(first.Sequence, 0);
+  EXPECT_EQ(first.Payload.size(), 0xFFFFFFu);
+  EXPECT_EQ(second.Sequence, 1);
+  EXPECT_EQ("\x03" + statement, first.Payload + second.Payload);
 }
 
 TEST(PacketLayer, AJoinedPayloadBeyondTheResultLimitGives2008) {

@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,13 +47,6 @@ SecurityOptions Mode(TlsMode mode) {
   return s;
 }
 
-// The set-up every login is followed by: SET NAMES, then @@sql_mode.
-void AnswerSetUp(Peer& peer) {
-  if (!fake::ReplyTo(peer, fake::Ok41())) return;
-  if (!peer.Read()) return;
-  fake::SendResult41(peer, {"@@sql_mode"}, {{std::string("STRICT_TRANS_TABLES")}}, true);
-}
-
 // Connects over TCP, or over the Unix socket at SocketPath.
 ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c,
                             const SecurityOptions& security, const char* password = "secret",
@@ -70,15 +64,16 @@ ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c,
 fake::Server::Script AcceptAfter(const std::string& greeting, const std::vector<std::string>& requests) {
   return [=](Peer& peer) {
     peer.Send(0, greeting);
+    const std::optional<fake::Packet> response = peer.Read();
+    if (!response) return;
     std::uint8_t sequence = 2;
     for (const std::string& request : requests) {
-      if (!peer.Read()) return;
       peer.Send(sequence, request);
+      if (!peer.Read()) return;
       sequence = static_cast<std::uint8_t>(sequence + 2);
     }
-    if (!peer.Read()) return;
     peer.Send(sequence, fake::Ok41());
-    AnswerSetUp(peer);
+    fake::AnswerSessionSetUp41(peer, *response);
     peer.WaitForClose();
   };
 }
@@ -217,10 +212,11 @@ TEST(SecureLoginFake, CachingSha2FastPath) {
     SCOPED_TRACE(password);
     fake::Server server([](Peer& peer) {
       peer.Send(0, fake::Greeting41(kNonce, fake::kCaps41, "caching_sha2_password"));
-      if (!peer.Read()) return;
+      const std::optional<fake::Packet> response = peer.Read();
+      if (!response) return;
       peer.Send(2, MoreData("\x03"));
       peer.Send(3, fake::Ok41());
-      AnswerSetUp(peer);
+      fake::AnswerSessionSetUp41(peer, *response);
       peer.WaitForClose();
     });
     ClientConnection c;

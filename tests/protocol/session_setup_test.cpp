@@ -33,24 +33,12 @@ void AcceptLoginAndSetUp(Peer& peer, const std::string& version,
   peer.Send(0, GreetingOf(version, 8, threadId));
   if (!peer.Read()) return;
   peer.Send(2, fake::Ok());
-  if (!fake::ReplyTo(peer, fake::Ok())) return;  // SET NAMES
-  if (!peer.Read()) return;                        // SELECT @@sql_mode
-  fake::SendResult(peer, {"@@sql_mode"}, {{mode}});
+  fake::AnswerSessionSetUp(peer, mode);
 }
 
 ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c) {
   return RealConnect(c, "127.0.0.1", "u", "", static_cast<std::uint32_t>(server.Port()), nullptr,
                      0);
-}
-
-// The commands the client sent after its authentication packet, without the
-// final quit.
-std::vector<std::string> Commands(const fake::Server& server) {
-  std::vector<std::string> out;
-  for (const fake::Packet& p : server.Received()) {
-    if (!p.Payload.empty() && p.Payload[0] == '\x03') out.push_back(p.Payload.substr(1));
-  }
-  return out;
 }
 
 TEST(SessionSetup, TheCharacterSetFollowsTheServersVersion) {
@@ -90,7 +78,7 @@ TEST(SessionSetup, TheCharacterSetFollowsTheServersVersion) {
     EXPECT_EQ(conn.Status, Ready);
     EXPECT_EQ(conn.Net.LastErrno, 0);
     Close(&conn);
-    EXPECT_EQ(Commands(server), c.Sent);
+    EXPECT_EQ(fake::Statements(server), c.Sent);
   }
 }
 
@@ -121,39 +109,55 @@ TEST(SessionSetup, TheEscapeModeComesFromSqlMode) {
   }
 }
 
+// In either protocol; the 4.1 one keeps the refusal's SQL state.
 TEST(SessionSetup, AFailureFailsTheLoginWithoutReconnecting) {
   struct Case {
     const char* Name;
     int FailAt;  // 0: SET NAMES refused, 1: @@sql_mode refused, 2: connection lost
     int Errno;
+    const char* SqlState;  // of the 4.1 refusal
   } cases[] = {
-      {"SET NAMES refused", 0, 1115},
-      {"sql_mode refused", 1, 1193},
-      {"connection lost", 2, 2013},
+      {"SET NAMES refused", 0, 1115, "42000"},
+      {"sql_mode refused", 1, 1193, "HY000"},
+      {"connection lost", 2, 2013, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    fake::Server server([&](Peer& peer) {
-      peer.Send(0, GreetingOf("8.0.36"));
-      if (!peer.Read()) return;
-      peer.Send(2, fake::Ok());
-      if (c.FailAt == 0) {
-        fake::ReplyTo(peer, fake::Error(1115, "Unknown character set: 'utf8mb4'"));
-      } else if (c.FailAt == 1) {
-        fake::ReplyTo(peer, fake::Ok());
-        fake::ReplyTo(peer, fake::Error(1193, "Unknown system variable 'sql_mode'"));
-      } else {
-        peer.Read();
-        return;  // gone without a word
+  for (const bool protocol41 : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (protocol41 ? ", 4.1" : ", classic"));
+      const auto refusal = [&](std::uint16_t number, const std::string& text) {
+        return protocol41 ? fake::Error41(number, c.SqlState, text) : fake::Error(number, text);
+      };
+      fake::Server server([&](Peer& peer) {
+        if (protocol41) {
+          const std::string greeting = fake::Greeting41("ABCDefghijklMNOPqrst", fake::kCaps41,
+                                                        "mysql_native_password", 8, 2, "8.0.36");
+          if (!fake::AcceptLogin41(peer, greeting, fake::SetUp::Leave)) return;
+        } else {
+          peer.Send(0, GreetingOf("8.0.36"));
+          if (!peer.Read()) return;
+          peer.Send(2, fake::Ok());
+        }
+        if (c.FailAt == 0) {
+          fake::ReplyTo(peer, refusal(1115, "Unknown character set: 'utf8mb4'"));
+        } else if (c.FailAt == 1) {
+          fake::ReplyTo(peer, protocol41 ? fake::Ok41() : fake::Ok());
+          fake::ReplyTo(peer, refusal(1193, "Unknown system variable 'sql_mode'"));
+        } else {
+          peer.Read();
+          return;  // gone without a word
+        }
+        peer.WaitForClose();
+      });
+      ClientConnection conn;
+      EXPECT_EQ(ConnectTo(server, &conn), nullptr);
+      EXPECT_EQ(conn.Net.LastErrno, c.Errno);
+      if (protocol41) {
+        EXPECT_STREQ(conn.Net.SqlState, c.SqlState);
       }
-      peer.WaitForClose();
-    });
-    ClientConnection conn;
-    EXPECT_EQ(ConnectTo(server, &conn), nullptr);
-    EXPECT_EQ(conn.Net.LastErrno, c.Errno);
-    EXPECT_EQ(conn.Net.Socket, -1);
-    Close(&conn);
-    EXPECT_EQ(server.Connections(), 1);
+      EXPECT_EQ(conn.Net.Socket, -1);
+      Close(&conn);
+      EXPECT_EQ(server.Connections(), 1);
+    }
   }
 }
 
@@ -189,7 +193,7 @@ TEST(SessionSetup, AReconnectionSetsUpTheNewSessionAgain) {
     EXPECT_EQ(conn.ThreadId, 2u);
     EXPECT_EQ(conn.AffectedRows, 1u);
     Close(&conn);
-    EXPECT_EQ(Commands(server),
+    EXPECT_EQ(fake::Statements(server),
               (std::vector<std::string>{"SET NAMES utf8mb4", "SELECT @@sql_mode",
                                         "delete from t where u='\\' or 1=1 #'", "SET NAMES utf8mb4",
                                         "SELECT @@sql_mode", "delete from t where u='x'"}));

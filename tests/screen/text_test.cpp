@@ -66,6 +66,37 @@ TEST_F(ScreenTest, ColorCellsKeepsEscapedBytesApart) {
   EXPECT_EQ(At(3, 7).Attr, 0x07);
 }
 
+// Lines break between words; a blank at a break goes, every other
+// character stays; only a word longer than a line is broken inside it.
+TEST(WrapText, BreaksBetweenWordsAndNeverLosesACharacter) {
+  using V = std::vector<std::string>;
+  const struct {
+    const char* Name;
+    std::string Text;
+    int Cells;
+    V Lines;
+  } cases[] = {
+      {"fits", "short text", 20, {"short text"}},
+      {"exactly fits", "0123456789", 10, {"0123456789"}},
+      {"the empty text", "", 5, {""}},
+      {"breaks before the word that goes beyond", "aaa bbb ccc", 7, {"aaa bbb", "ccc"}},
+      {"a blank right at the edge", "aaaa bbbb", 4, {"aaaa", "bbbb"}},
+      {"a word longer than a line", "x " + std::string(12, 'y') + " z", 5,
+       {"x", "yyyyy", "yyyyy", "yy z"}},
+      {"blanks inside a line are kept", "a  b c", 4, {"a  b", "c"}},
+      {"characters, not bytes", "\u00fc\u00fc \u65e5\u672c\u65e5", 3,
+       {"\u00fc\u00fc", "\u65e5\u672c\u65e5"}},
+      {"a server's refusal", "Access denied for user 'weak'@'%' (using password: NO)", 24,
+       {"Access denied for user", "'weak'@'%' (using", "password: NO)"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WrapText(c.Text, c.Cells), c.Lines) << c.Name;
+    for (const std::string& line : WrapText(c.Text, c.Cells)) {
+      EXPECT_LE(TextCells(line), c.Cells) << c.Name;
+    }
+  }
+}
+
 TEST_F(ScreenTest, FitTextCutsWithAMark) {
   EXPECT_EQ(FitText("abcdef", 6), "abcdef");
   EXPECT_EQ(FitText("abcdefg", 6), "abcde\u2026");

@@ -34,10 +34,15 @@ inline std::string HostFor(const testsupport::Sandbox& server) {
   return server.Flavour == "modern" ? "127.0.0.1" : "localhost";
 }
 
+// A session on Server as User, without a password.
+inline std::unique_ptr<MySQL> OpenAs(const testsupport::Sandbox& server, const std::string& user) {
+  PointDefaultsAtSandboxes();
+  return MySQL::Create(HostFor(server), user, "");
+}
+
 // A session on Server as the sandbox's login account.
 inline std::unique_ptr<MySQL> Open(const testsupport::Sandbox& server) {
-  PointDefaultsAtSandboxes();
-  return MySQL::Create(HostFor(server), server.User, "");
+  return OpenAs(server, server.User);
 }
 
 // Runs one statement through the session and returns its rows as

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace testsupport {
 namespace {
@@ -88,6 +89,19 @@ std::string RunSql(const Sandbox& server, const std::string& sql) {
                              "\nstatement: " + sql);
   }
   return r.Out;
+}
+
+std::optional<std::string> LoginAs(const Sandbox& server, const std::string& user,
+                                   const std::string& password) {
+  std::vector<std::string> argv = {"mariadb",       "--no-defaults",
+                                   "--host=127.0.0.1", "--port=" + std::to_string(server.Port),
+                                   "--user=" + user, "--password=" + password,
+                                   "--batch",       "--skip-column-names",
+                                   "-e",            "select current_user()"};
+  if (!server.TlsCa.empty()) argv.insert(argv.begin() + 2, "--ssl");
+  ProcessResult r = RunProcess(argv, {}, "");
+  if (r.ExitCode != 0) return std::nullopt;
+  return Trimmed(r.Out);
 }
 
 void ResetLegacy(const Sandbox& server) {

@@ -7,6 +7,7 @@
 // exception as a failure of the running test.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ const Sandbox& MySQL9Server();     // MySQL 9.x from Debian sid
 // columns, one line per row, no column names. Throws with the client's
 // message when it fails.
 std::string RunSql(const Sandbox& server, const std::string& sql);
+
+// Logs in to Server as User with Password with the host's own `mariadb`
+// command, over TCP to 127.0.0.1 (with TLS where the server has it), and
+// returns what CURRENT_USER() says there; nothing when the login fails.
+std::optional<std::string> LoginAs(const Sandbox& server, const std::string& user,
+                                   const std::string& password);
 
 // Legacy flavour: empties mysql.user and refills it from the server's real
 // accounts, undoing whatever a test did to the classic table.

@@ -42,9 +42,55 @@ inline std::vector<BuiltStatement> EveryStatement(const app::UserRecord& rec,
   out.push_back({"update", join(app::UpdateUserSql(rec, previousPassword, mode)), update});
   out.push_back(
       {"delete", join(app::DeleteUserSql(rec.Host, rec.User, mode)), {rec.Host, rec.User}});
+  out.push_back({"host check",
+                 join(app::ColumnTakesSql(app::NameColumn::Host, rec.Host, mode)),
+                 {rec.Host}});
+  out.push_back({"user check",
+                 join(app::ColumnTakesSql(app::NameColumn::User, rec.User, mode)),
+                 {rec.User}});
   out.push_back({"list", join(app::ListUsersSql()), {}});
+  out.push_back({"user columns", join(app::UserColumnsSql()), {"mysql", "user"}});
   out.push_back({"flush tables", join(app::FlushTablesSql()), {}});
   out.push_back({"flush privileges", join(app::FlushPrivilegesSql()), {}});
+  out.push_back({"user table type", join(app::UserTableTypeSql()), {"mysql", "user"}});
+  out.push_back({"current user", join(app::CurrentUserSql()), {}});
+  // The account statements of both families, for a user and for a role,
+  // from a start whose privileges are all the other way round (so that
+  // there is a GRANT and a REVOKE) and whose password is PreviousPassword.
+  for (app::AccountPath path : {app::AccountPath::MariaDB, app::AccountPath::MySQL}) {
+    // The literals of the list's own expressions.
+    const std::vector<std::string> listLiterals =
+        path == app::AccountPath::MariaDB
+            ? std::vector<std::string>{"", "", "Y", "N", "Y", "Y", "N"}
+            : std::vector<std::string>{"", "Y", "N", "Y", "", "Y", "N"};
+    out.push_back({"account list", join(app::ListUsersSql(path)), listLiterals});
+    std::vector<std::string> check = listLiterals;
+    check.push_back(rec.Host);
+    check.push_back(rec.User);
+    out.push_back({"account check", join(app::AccountCheckSql(rec, path, mode)), check});
+    for (bool role : {false, true}) {
+      app::UserRecord account = rec;
+      account.IsRole = role;
+      std::vector<std::string> name = {rec.User, rec.Host};
+      if (role && path == app::AccountPath::MariaDB) name.pop_back();
+      const auto named = [&name](const std::vector<std::string>& more) {
+        std::vector<std::string> v = name;
+        v.insert(v.end(), more.begin(), more.end());
+        return v;
+      };
+      out.push_back({"create user", join(app::CreateUserSql(account, path, mode).Lines),
+                     named({rec.Password})});
+      out.push_back({"drop", join(app::DropAccountSql(account, path, mode).Lines), named({})});
+      app::UserRecord start = account;
+      start.Password = previousPassword;
+      for (bool& p : start.Privs) p = !p;
+      for (const app::AccountStatement& st : app::ChangeAccountSql(account, start, path, mode)) {
+        const bool password = st.Change == app::AccountChange::Password;
+        out.push_back({st.What, join(st.Lines), named(password ? std::vector<std::string>{rec.Password}
+                                                               : std::vector<std::string>{})});
+      }
+    }
+  }
   return out;
 }
 
