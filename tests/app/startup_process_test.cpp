@@ -448,10 +448,7 @@ TEST(StartupProcess, CurrentServersLogInWithTheirMethods) {
                       "create user 'dov_pw'@'127.0.0.1' identified with caching_sha2_password by '" +
                           password + "';"
                       "grant select on mysql.* to 'dov_pw'@'127.0.0.1';");
-  if (testsupport::RunSql(mariadb, "select count(*) from information_schema.plugins "
-                                   "where plugin_name = 'parsec'") == "0\n") {
-    testsupport::RunSql(mariadb, "install soname 'auth_parsec'");
-  }
+  testsupport::EnsurePlugin(mariadb, "parsec", "install soname 'auth_parsec'");
   testsupport::RunSql(mariadb,
                       "drop user if exists 'dov_pw'@'127.0.0.1';"
                       "create user 'dov_pw'@'127.0.0.1' identified via parsec using password('" +

@@ -53,10 +53,7 @@ TEST(SecureLoginTerminal, TheListOnCurrentServersWithTheirMethods) {
   testsupport::RunSql(mysql, "drop user 'dov_sha2'@'127.0.0.1'");
 
   const Sandbox& mariadb = testsupport::MariaDB11Server();
-  if (testsupport::RunSql(mariadb, "select count(*) from information_schema.plugins "
-                                   "where plugin_name = 'ed25519'") == "0\n") {
-    testsupport::RunSql(mariadb, "install soname 'auth_ed25519'");
-  }
+  testsupport::EnsurePlugin(mariadb, "ed25519", "install soname 'auth_ed25519'");
   testsupport::RunSql(mariadb,
                       "drop user if exists 'dov_ed'@'127.0.0.1';"
                       "create user 'dov_ed'@'127.0.0.1' identified via ed25519 using "

@@ -341,6 +341,8 @@ TEST(RealServer, LargeValuesAndManyRows) {
   const Sandbox& server = testsupport::ModernServer();
   ClientConnection c;
   ConnectTcp(server, c);
+  // The server offers TLS: the packets are cut from what TLS decrypts.
+  EXPECT_TRUE(UsesTls(c.Net));
   // One value of 100,000 bytes grows the buffer; 1,000 rows wrap the
   // sequence numbers several times.
   ASSERT_EQ(Query(&c, "select repeat('x', 100000), 'end'"), 0) << c.Net.LastError;
@@ -402,6 +404,7 @@ TEST(RealServer, AConnectionTheServerDropsIsReopenedWithItsDatabase) {
   }
   EXPECT_EQ(value, "mysql");
   EXPECT_NE(c.ThreadId, first);
+  EXPECT_TRUE(UsesTls(c.Net));  // with TLS again, as the first connection had
   EXPECT_EQ(Single(c, "select user from user where user='dov' limit 1"), "dov");
   Close(&c);
 }

@@ -111,44 +111,6 @@ TEST(SecureLogin, EveryTlsModeAgainstAServerWithTheTestCa) {
   }
 }
 
-// Over TLS the packets are cut from the same receive buffer: a value larger
-// than the buffer, many rows, and a connection the server drops, which is
-// reopened with TLS again (the settings stay with the connection).
-TEST(SecureLogin, ASessionOverTlsReadsLargeResultsAndReconnectsWithTls) {
-  const Sandbox& server = testsupport::ModernServer();
-  const SecurityOptions security = Mode(TlsMode::VerifyIdentity, server.TlsCa);
-  ClientConnection c;
-  ASSERT_EQ(LogIn(c, Tcp(server), "dov", "", security), "");
-  ASSERT_TRUE(UsesTls(c.Net));
-  ASSERT_EQ(Query(&c, "select repeat('x', 200000), 'end'"), 0) << c.Net.LastError;
-  ResultSet* r = StoreResult(&c);
-  ASSERT_NE(r, nullptr) << c.Net.LastError;
-  char** row = FetchRow(r);
-  EXPECT_EQ(std::strlen(row[0]), 200000u);
-  EXPECT_STREQ(row[1], "end");
-  FreeResult(r);
-  ASSERT_EQ(SelectDb(&c, "mysql"), 0);
-  EXPECT_EQ(Single(c, "select count(*) from (select seq from seq_1_to_5000) s"), "5000");
-  ASSERT_EQ(Query(&c, "select seq, concat('row ', seq) from seq_1_to_5000"), 0) << c.Net.LastError;
-  r = StoreResult(&c);
-  ASSERT_NE(r, nullptr) << c.Net.LastError;
-  EXPECT_EQ(r->RowCount, 5000u);
-  FreeResult(r);
-
-  const std::uint32_t first = c.ThreadId;
-  testsupport::RunSql(server, "KILL " + std::to_string(first));
-  std::string value = Single(c, "select database()");
-  if (value.rfind("error: ", 0) == 0) {
-    EXPECT_EQ(c.Net.LastErrno, 2013) << value;
-    value = Single(c, "select database()");
-  }
-  EXPECT_EQ(value, "mysql");
-  EXPECT_NE(c.ThreadId, first);
-  EXPECT_TRUE(UsesTls(c.Net));
-  EXPECT_EQ(SslVersion(c).rfind("TLSv1.", 0), 0u);
-  Close(&c);
-}
-
 TEST(SecureLogin, TheUnixSocketMeetsEveryModeWithoutTls) {
   for (const Sandbox* server : {&testsupport::ModernServer(), &testsupport::LegacyServer()}) {
     SCOPED_TRACE(server->Flavour);
@@ -306,10 +268,7 @@ TEST(SecureLogin, Ed25519AndParsecAccounts) {
     SCOPED_TRACE(a.server->Flavour + " " + a.method);
     const Sandbox& server = *a.server;
     const std::string user = std::string("dov_") + a.method;
-    if (testsupport::RunSql(server, std::string("SELECT COUNT(*) FROM information_schema.plugins "
-                                                 "WHERE plugin_name = '") + a.method + "'") == "0\n") {
-      testsupport::RunSql(server, std::string("INSTALL SONAME '") + a.soname + "'");
-    }
+    testsupport::EnsurePlugin(server, a.method, std::string("INSTALL SONAME '") + a.soname + "'");
     testsupport::RunSql(server, "DROP USER IF EXISTS '" + user + "'@'127.0.0.1';" +
                                     "CREATE USER '" + user + "'@'127.0.0.1' IDENTIFIED VIA " +
                                     a.method + " USING PASSWORD('S3cret ünïcode');");
@@ -339,14 +298,14 @@ TEST(SecureLogin, SocketPeerAccounts) {
   Close(&c);
 
   const Sandbox& mysql = testsupport::MySQL9Server();
+  testsupport::EnsurePlugin(mysql, "auth_socket", "INSTALL PLUGIN auth_socket SONAME 'auth_socket.so'");
   testsupport::RunSql(mysql,
-                      "INSTALL PLUGIN auth_socket SONAME 'auth_socket.so';"
                       "DROP USER IF EXISTS 'dov_peer'@'localhost';"
                       "CREATE USER 'dov_peer'@'localhost' IDENTIFIED WITH auth_socket AS 'root';");
   ASSERT_EQ(LogIn(c, Local(mysql), "dov_peer", "", Mode(TlsMode::Preferred)), "");
   EXPECT_EQ(Single(c, "select current_user()"), "dov_peer@localhost");
   Close(&c);
-  testsupport::RunSql(mysql, "DROP USER 'dov_peer'@'localhost'; UNINSTALL PLUGIN auth_socket;");
+  testsupport::RunSql(mysql, "DROP USER 'dov_peer'@'localhost'");
 }
 
 }  // namespace
