@@ -105,6 +105,17 @@ std::string HelpText(const std::string& systemConfigDir) {
          "  MYHOST host         the server (empty or localhost: its local socket)\n"
          "  MYUSER name         the login user\n"
          "  MYPASSWORD secret   the login password (keep the file chmod 600)\n"
+         "  MYPORT n            the server's TCP port\n"
+         "  MYSOCKET path       the server's Unix socket\n"
+         "  MYTLS mode          TLS over TCP: DISABLED, PREFERRED (the default: TLS when\n"
+         "                      the server offers it), REQUIRED, VERIFY_CA (a trusted\n"
+         "                      certificate), VERIFY_IDENTITY (one that names MYHOST)\n"
+         "  MYTLSCA file        the CAs VERIFY_* trust (default: the system's)\n"
+         "  MYTLSCERT file      a client certificate (accounts with REQUIRE X509)\n"
+         "  MYTLSKEY file       its key (default: in MYTLSCERT's file)\n"
+         "  MYSERVERKEY file    the server's RSA public key, for MySQL's\n"
+         "                      caching_sha2_password without TLS; REQUEST: ask the\n"
+         "                      server for it\n"
          "  USERPRIV list       privileges of a new account: SELECT INSERT UPDATE DELETE\n"
          "                      CREATE DROP RELOAD SHUTDOWN PROCESS FILE GRANT\n"
          "                      REFERENCES INDEX ALTER\n"
@@ -118,8 +129,9 @@ std::string HelpText(const std::string& systemConfigDir) {
          "Environment: MYSQL_HOST, MYSQL_PWD, MYSQL_TCP_PORT, MYSQL_UNIX_PORT, and\n"
          "USER, LOGNAME or LOGIN for the login user when MYUSER is empty.\n"
          "\n"
-         "Exit codes: 0 after Alt-X; 1 after a wrong setting, when no session with the\n"
-         "server can be opened, and after a server error; 2 for a wrong command line.\n";
+         "Exit codes: 0 after Alt-X; 1 after a wrong setting, a login that fails (the\n"
+         "reason below \"Unable to open MySQL session.\") or a server error; 2 for a\n"
+         "wrong command line.\n";
 }
 
 }  // namespace app

@@ -37,7 +37,7 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-enum class KeyKind { Text, Privileges, Colour, Port };
+enum class KeyKind { Text, Privileges, Colour, Port, TlsMode };
 
 struct Key {
   const char* Name;  // upper case, without the blank that must follow it
@@ -53,6 +53,11 @@ const Key kKeys[] = {
     {"MYPASSWORD", false, KeyKind::Text, &AppConfig::Password, nullptr},
     {"MYPORT", true, KeyKind::Port, nullptr, nullptr},
     {"MYSOCKET", true, KeyKind::Text, &AppConfig::SocketPath, nullptr},
+    {"MYTLS", true, KeyKind::TlsMode, nullptr, nullptr},
+    {"MYTLSCA", true, KeyKind::Text, &AppConfig::TlsCa, nullptr},
+    {"MYTLSCERT", true, KeyKind::Text, &AppConfig::TlsCert, nullptr},
+    {"MYTLSKEY", true, KeyKind::Text, &AppConfig::TlsKey, nullptr},
+    {"MYSERVERKEY", true, KeyKind::Text, &AppConfig::ServerKey, nullptr},
     {"USERPRIV", true, KeyKind::Privileges, nullptr, nullptr},
     {"COLORNORMAL", true, KeyKind::Colour, nullptr, &ColorScheme::Normal},
     {"COLORNORMALHI1", true, KeyKind::Colour, nullptr, &ColorScheme::NormalHi1},
@@ -199,6 +204,40 @@ bool ParsePortValue(std::string_view text, std::uint32_t& value) {
   return true;
 }
 
+bool ParseTlsMode(std::string_view text, protocol::TlsMode& mode) {
+  using protocol::TlsMode;
+  static const struct {
+    const char* Name;
+    TlsMode Mode;
+  } kModes[] = {
+      {"DISABLED", TlsMode::Disabled}, {"PREFERRED", TlsMode::Preferred},
+      {"REQUIRED", TlsMode::Required}, {"VERIFY_CA", TlsMode::VerifyCa},
+      {"VERIFY_IDENTITY", TlsMode::VerifyIdentity},
+  };
+  const std::string upper = Upper(text);
+  for (const auto& m : kModes) {
+    if (upper == m.Name) {
+      mode = m.Mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+protocol::SecurityOptions SecurityFromConfig(const AppConfig& config) {
+  protocol::SecurityOptions security;
+  security.Tls = config.Tls;
+  security.TlsCa = config.TlsCa;
+  security.TlsCert = config.TlsCert;
+  security.TlsKey = config.TlsKey;
+  if (Upper(config.ServerKey) == "REQUEST") {
+    security.RequestServerKey = true;
+  } else {
+    security.ServerKeyFile = config.ServerKey;
+  }
+  return security;
+}
+
 ConfigLineResult ApplyConfigLine(AppConfig& target, std::string_view rawLine, std::string& cleaned,
                                  std::string& upper) {
   cleaned = CleanConfigLine(rawLine);
@@ -229,6 +268,9 @@ ConfigLineResult ApplyConfigLine(AppConfig& target, std::string_view rawLine, st
       target.Port = port;
       return ConfigLineResult::Applied;
     }
+    case KeyKind::TlsMode:
+      if (!ParseTlsMode(value, target.Tls)) return ConfigLineResult::WrongValue;
+      return ConfigLineResult::Applied;
   }
   return ConfigLineResult::Unknown;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/user_record.h"
+#include "protocol/security_options.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,11 @@ struct AppConfig {
   std::string Password;
   std::uint32_t Port = 0;  // MYPORT; 0 when not set (the default port)
   std::string SocketPath;  // MYSOCKET; empty when not set (the default path)
+  protocol::TlsMode Tls = protocol::TlsMode::Preferred;  // MYTLS
+  std::string TlsCa;       // MYTLSCA: CA file for VERIFY_*; empty: the system's store
+  std::string TlsCert;     // MYTLSCERT: client certificate file; empty: none
+  std::string TlsKey;      // MYTLSKEY: its key file; empty: the certificate's file
+  std::string ServerKey;   // MYSERVERKEY: the server's RSA public key file, or REQUEST
   UserRecord DefaultUser;  // only its privileges are ever set
   ColorScheme Colors;
 };
@@ -45,8 +51,10 @@ enum class ConfigLineResult {
   Skipped,     // empty once the comment is removed and the line trimmed
   Applied,     // a key with an acceptable value
   Unknown,     // no key matches
-  WrongValue,  // a colour key whose value is not a number from 0 to 255, or
-               // a port that is not one from 1 to 65535
+  WrongValue,  // a colour key whose value is not a number from 0 to 255, a
+               // port that is not one from 1 to 65535, or a TLS mode that is
+               // none of DISABLED, PREFERRED, REQUIRED, VERIFY_CA and
+               // VERIFY_IDENTITY
 };
 
 // Removes the comment (from the first ';') and every character of code 32 or
@@ -60,6 +68,15 @@ bool ParseAttribute(std::string_view text, std::uint8_t& value);
 // A TCP port written like an attribute; false unless it is a whole number
 // from 1 to 65535.
 bool ParsePortValue(std::string_view text, std::uint32_t& value);
+
+// A TLS mode by its name, in any case of its letters; false for any other
+// text.
+bool ParseTlsMode(std::string_view text, protocol::TlsMode& mode);
+
+// The connection's protection as Config says: the TLS mode and files, and
+// the server's public key (MYSERVERKEY REQUEST, in any case, asks the server
+// for it; any other value names its file).
+protocol::SecurityOptions SecurityFromConfig(const AppConfig& config);
 
 // Applies one raw line (without its line end) to Target. Cleaned receives the
 // line as cleaned and Upper its upper-cased copy (both used in messages). A

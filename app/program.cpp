@@ -59,7 +59,7 @@ bool ConnectServer() {
   WriteLine("connecting to mysqld at »" + Config.Host + "«");
   std::string failure;
   Session = clsMySQL::MySQL::Create(Config.Host, Config.User, Config.Password, Config.Port,
-                                    Config.SocketPath, &failure);
+                                    Config.SocketPath, &failure, SecurityFromConfig(Config));
   if (!Session) {
     WriteLine("Unable to open MySQL session.");
     WriteLine(platform::SafeText(failure));

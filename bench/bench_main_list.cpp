@@ -11,6 +11,10 @@
 // 150 bytes; scrolling by one row <= 300 bytes; over TCP within 1.2 times
 // the socket's time; peak RSS <= 4 MB with 999 users. Printed, never asserted.
 //
+// Then MySQL 9, when scripts/bench started it, with its own few accounts:
+// start to the full list over its socket, and over TCP with TLS (verified
+// against the sandbox's CA), with the peak RSS of each.
+//
 // With --bytes, only the figures of the random names (scripts/test prints
 // them; bytes do not depend on the build).
 //
@@ -369,6 +373,60 @@ bool MeasureRandomNames(const std::string& program, const std::string& folder, c
   return true;
 }
 
+// A folder with a copy of Binary and a dov.cfg holding CfgText.
+std::string ProgramFolder(const std::string& binary, const std::string& cfgText) {
+  char pattern[] = "/tmp/dov-bench.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return "";
+  const std::string f = pattern;
+  std::filesystem::copy_file(binary, f + "/dov");
+  std::filesystem::permissions(f + "/dov", std::filesystem::perms::owner_all);
+  std::ofstream(f + "/dov.cfg") << cfgText;
+  chmod((f + "/dov.cfg").c_str(), 0600);
+  return f;
+}
+
+// MySQL 9: start to the list (its counter) and peak RSS over the socket and
+// over TCP with TLS. False when the list did not show.
+bool MeasureMySQL9(const std::string& binary, const std::string& dir) {
+  const std::string socket = ReadFirstLine(dir + "/socket");
+  const std::string port = ReadFirstLine(dir + "/port");
+  const struct {
+    const char* Name;
+    std::string Cfg;
+  } ways[] = {
+      {"the socket", "MYHOST localhost\nMYSOCKET " + socket + "\nMYUSER dov\nMYPASSWORD\n"},
+      {"TCP with TLS", "MYHOST 127.0.0.1\nMYPORT " + port + "\nMYUSER dov\nMYPASSWORD\n"
+                       "MYTLS VERIFY_IDENTITY\nMYTLSCA " + dir + "/ca.pem\n"},
+  };
+  std::printf("dov on MySQL 9 with its own accounts, 80 x 25, %d runs\n", kRuns);
+  bool ok = true;
+  for (const auto& way : ways) {
+    const std::string folder = ProgramFolder(binary, way.Cfg);
+    std::vector<double> ms, rss;
+    for (int i = 0; i < kRuns && ok; ++i) {
+      PtyRun run(folder + "/dov", folder, socket);
+      if (!run.Started() || !run.ReadUntil({"001/"}, 20000)) {
+        std::printf("  over %s: the list did not show\n", way.Name);
+        ok = false;
+        break;
+      }
+      ms.push_back(run.MsSinceStart());
+      run.ReadUntilQuiet(100);
+      run.Send("\x1bx");  // Alt-X
+      const long peak = run.WaitEnd(10000);
+      if (peak >= 0) rss.push_back(static_cast<double>(peak));
+    }
+    std::filesystem::remove_all(folder);
+    if (!ok) break;
+    const Stats t = Of(ms);
+    std::printf("  over %-13s start to full list %.1f ms median (min %.1f, max %.1f)", way.Name,
+                t.Median, t.Min, t.Max);
+    if (!rss.empty()) std::printf(", peak RSS %.0f KiB median", Of(rss).Median);
+    std::printf("\n");
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -390,13 +448,8 @@ int main(int argc, char** argv) {
   for (const std::string& cfgText :
        {std::string("MYHOST localhost\nMYUSER dov\nMYPASSWORD\n"),
         "MYHOST 127.0.0.1\nMYPORT " + port + "\nMYUSER dov\nMYPASSWORD\n"}) {
-    char pattern[] = "/tmp/dov-bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    const std::string f = pattern;
-    std::filesystem::copy_file(binary, f + "/dov");
-    std::filesystem::permissions(f + "/dov", std::filesystem::perms::owner_all);
-    std::ofstream(f + "/dov.cfg") << cfgText;
-    chmod((f + "/dov.cfg").c_str(), 0600);
+    const std::string f = ProgramFolder(binary, cfgText);
+    if (f.empty()) return 1;
     folders.push_back(f);
   }
   const std::string folder = folders[0];
@@ -416,6 +469,8 @@ int main(int argc, char** argv) {
 
   for (const std::string& f : folders) std::filesystem::remove_all(f);
   Sandbox(script, {"reset", dir});
+  const std::string mysql9 = Env("DOV_TEST_MYSQL9_DIR");
+  if (ok && !bytesOnly && !mysql9.empty()) ok = MeasureMySQL9(binary, mysql9);
   if (!ok) std::printf("bench_main_list: a measurement could not run\n");
   return ok ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 // How fast the engine reads a large result, and how much memory the stored
 // rows take. Prints figures; asserts nothing.
 //
-// Against the sandbox server of scripts/bench: reads dov_bench.t (100,000
-// rows of 17 short text columns, see bench_table.h) and times
+// Against each sandbox server of scripts/bench (MariaDB 10.11, MySQL 9):
+// reads dov_bench.t (100,000 rows of 17 short text columns, see
+// bench_table.h) over TCP in the clear and times
 //   - the engine: Query + StoreResult of the whole table, with the memory of
 //     each result fresh from the system (as for the first load of a run) and
 //     with the C library keeping freed memory (as for loads that follow);
@@ -11,6 +12,7 @@
 //   - the packet layer alone: the reply read packet by packet, dropped.
 // It counts the engine's reads (through a stream that counts, over the
 // socket) and shows the pool bytes of the stored result per payload byte.
+// Then the engine once more over TLS, for what the encryption costs.
 #include "bench/bench_table.h"
 #include "protocol/byte_stream.h"
 #include "protocol/packet.h"
@@ -96,18 +98,19 @@ void SendSelect(ClientConnection& c) {
   }
 }
 
-// The engine: Query and StoreResult.
-Figures Engine(ClientConnection& c) {
+// The engine: Query and StoreResult; its reads counted when Count (through
+// the counting stream, over a connection in the clear).
+Figures Engine(ClientConnection& c, bool count = true) {
   Figures f;
   reads = 0;
-  c.Net.Stream = &kCountingStream;
+  if (count) c.Net.Stream = &kCountingStream;
   const long faults = MinorFaults();
   const auto start = Clock::now();
   if (protocol::Query(&c, bench::kSelect) != 0) bench::Fail(c.Net.LastError);
   protocol::ResultSet* r = protocol::StoreResult(&c);
   const auto end = Clock::now();
   f.faults = MinorFaults() - faults;
-  c.Net.Stream = nullptr;
+  if (count) c.Net.Stream = nullptr;
   if (r == nullptr) bench::Fail(c.Net.LastError);
   f.seconds = std::chrono::duration<double>(end - start).count();
   f.rows = r->RowCount;
@@ -166,26 +169,26 @@ Figures RawFloor(ClientConnection& c) {
   return f;
 }
 
-template <typename Measure>
-void Best(Figures& best, Measure measure) {
-  Figures f = measure();
+template <typename Timed>
+void Best(Figures& best, Timed timed) {
+  Figures f = timed();
   if (f.seconds < best.seconds) best = f;
 }
 
-}  // namespace
-
-int main() {
-  const int port = bench::ServerPort(bench::ServerDir());
+// The figures of one server.
+void Measure(const bench::Server& server) {
   ClientConnection c;
-  bench::Connect(c, port);
+  bench::Connect(c, server.Port, false);
   bench::CreateTable(c);
 
   // Warm the server's caches, then alternate the loops. First with the
   // memory of each result coming fresh from the system (the C library hands
   // a freed result back to it); then with the C library keeping freed
   // memory.
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   Engine(c);
-  Figures fresh, kept, packets, raw;
+  Figures fresh, kept, packets, raw, tls;
   for (int round = 0; round < kRounds; ++round) {
     Best(fresh, [&] { return Engine(c); });
     Best(raw, [&] { return RawFloor(c); });
@@ -201,10 +204,18 @@ int main() {
   const bool protocol41 = (c.Capabilities & protocol::kProtocol41) != 0;
   protocol::Close(&c);
 
+  ClientConnection encrypted;
+  bench::Connect(encrypted, server.Port, true);
+  const bool overTls = protocol::UsesTls(encrypted.Net);
+  Engine(encrypted, false);
+  for (int round = 0; round < kRounds; ++round) Best(tls, [&] { return Engine(encrypted, false); });
+  protocol::Close(&encrypted);
+
   const double rows = static_cast<double>(raw.rows);
-  std::printf("Query + StoreResult of %ld rows x %d short text columns over TCP, %s protocol "
+  std::printf("%s: Query + StoreResult of %ld rows x %d short text columns over TCP, %s protocol "
               "(best of %d)\n",
-              fresh.rows, bench::kColumns, protocol41 ? "4.1" : "classic", kRounds);
+              bench::Describe(server).c_str(), fresh.rows, bench::kColumns,
+              protocol41 ? "4.1" : "classic", kRounds);
   std::printf("  payload received                %8.1f MB (%.1f bytes per row)\n",
               static_cast<double>(raw.payloadBytes) / 1e6,
               static_cast<double>(raw.payloadBytes) / rows);
@@ -223,5 +234,17 @@ int main() {
   std::printf("  pool bytes of the result        %8.1f MB (%.2f per payload byte)\n",
               static_cast<double>(fresh.poolBytes) / 1e6,
               static_cast<double>(fresh.poolBytes) / static_cast<double>(raw.payloadBytes));
+  if (overTls) {
+    std::printf("  engine over TLS, memory reused  %8.0f rows/s  (%.3f s, %.2f of the engine in the clear)\n",
+                rows / tls.seconds, tls.seconds, tls.seconds / kept.seconds);
+  } else {
+    std::printf("  engine over TLS                 the server offers no TLS\n");
+  }
+}
+
+}  // namespace
+
+int main() {
+  for (const bench::Server& server : bench::Servers()) Measure(server);
   return 0;
 }

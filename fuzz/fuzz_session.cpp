@@ -1,6 +1,7 @@
 // Plays arbitrary bytes as the server's side of a whole session: greeting
-// (classic or 4.1), the login's exchange (replies, switch requests, more
-// data), the session's set-up, the reply to selecting a database, a
+// (classic or 4.1), the SSL request and a TLS handshake that fails, the
+// login's exchange with every authentication method (replies, switch
+// requests, more data, public keys, salts), the session's set-up, the reply to selecting a database, a
 // statement's result header, descriptions and rows (with or without EOF
 // packets), and whatever a reconnection reads. The client walks every result
 // it stores, so that a text that is not terminated or lies outside its memory
@@ -10,8 +11,11 @@
 // literal, or the record refused.
 //
 // Input: byte 0 chooses the login (bit 0: a password, bit 1: a user name,
-// bit 2: TCP instead of the local socket); then the server's chunks, each a
-// 2-byte little-endian length and its bytes (see scripted_peer.h).
+// bit 2: TCP instead of the local socket, bit 3: TLS required (else
+// disabled: the scripted server speaks no TLS, and a handshake with it only
+// fails), bit 4: ask the server for its public key, bit 5: a public key file
+// that is not there); then the server's chunks, each a 2-byte little-endian
+// length and its bytes (see scripted_peer.h).
 #include "fuzz/scripted_peer.h"
 #include "platform/safe_text.h"
 #include "platform/utf8.h"
@@ -128,8 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* user = (options & 2) != 0 ? "dov" : "";
   const char* password = (options & 1) != 0 ? "secret" : "";
   const bool tcp = (options & 4) != 0;
+  protocol::SecurityOptions security;
+  security.Tls = (options & 8) != 0 ? protocol::TlsMode::Required : protocol::TlsMode::Disabled;
+  security.RequestServerKey = (options & 16) != 0;
+  if ((options & 32) != 0) security.ServerKeyFile = "/nonexistent/dov-fuzz-public-key.pem";
   if (protocol::RealConnect(&c, tcp ? "127.0.0.1" : "localhost", user, password, 3306,
-                            tcp ? nullptr : "/fuzz/mysqld.sock", 0) != nullptr) {
+                            tcp ? nullptr : "/fuzz/mysqld.sock", 0, &security) != nullptr) {
     protocol::SelectDb(&c, "mysql");
     RunStatement(c, "select * from user order by user,host limit 1000", true);
     // A second statement: after a stored result, a refused one, or a lost

@@ -125,6 +125,24 @@ def set_up41(mode=b"", deprecate_eof=True, status=2):
             result41([b"@@sql_mode"], [[mode]], deprecate_eof, status)]
 
 
+# A server's RSA public key, as caching_sha2_password sends it when asked.
+PUBLIC_KEY = b"""-----BEGIN PUBLIC KEY-----
+MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEA4x4ijeJ7DXyNGqYN1gal
+jT/QGoBVPHmII6UJyTYfhypfvlZweLp+cabpatjfgs0fBbMsCoYjjlTUDj1APG7Q
+uILcoaqlPgaY5d2iFTvLlU741GfdYGzMkmLStJlqwyFgWgjFdSNTWdUnm8WLBakR
+2Zy6LInnyZsZFyeC4qrz38dI8qC9I5yqvOsQ+DXdEWqBm6NazpT2TCJUUXFdcDIj
+abhOrlULoHzLLEtiITZ725I+FF4l6H/8X7g6vnvnuOjfWMa2uxf2F1Hj8Wgo3Kg2
+mmYZsG17Ob6d4P+9sieikOcVBaN1uj7sKzyckwIyhjnZf8YQMGQsJv8oSKfSD3QU
+QwIDAQAB
+-----END PUBLIC KEY-----
+"""
+
+SSL = 0x800
+
+# The options byte of fuzz_session.cpp.
+PASSWORD, USER, TCP, TLS_REQUIRED, REQUEST_KEY, KEY_FILE = 1, 2, 4, 8, 16, 32
+
+
 def chunks(*parts):
     return b"".join(struct.pack("<H", len(p)) + p for p in parts)
 
@@ -191,12 +209,54 @@ SEEDS = {
     "auth_more_data": bytes([1]) + chunks(
         frame(0, greeting41()), frame(2, b"\x01\x04")),
     "auth_unknown_method": bytes([1]) + chunks(
-        frame(0, greeting41()), frame(2, b"\xfeclient_ed25519\0" + b"n" * 32)),
+        frame(0, greeting41()), frame(2, b"\xfesome_future_method\0" + b"n" * 32)),
     # The old servers' lone 0xFE, then a refusal.
     "old_password": bytes([3]) + chunks(
         frame(0, greeting41(CAPS41 & ~(1 << 19))), frame(2, b"\xfe"),
         frame(4, error41(1045, b"28000", b"Access denied for user 'dov'@'localhost' (using password: YES)"))),
 }
+
+# After each login below: SET NAMES, @@sql_mode, the database, the accounts.
+AFTER_LOGIN = (*set_up41(b"STRICT_TRANS_TABLES"), frame(1, ok41()), result41(NAMES, USERS))
+
+SEEDS.update({
+    # caching_sha2_password: the fast path (0x03, then OK at once) ...
+    "caching_sha2_fast": bytes([PASSWORD | USER]) + chunks(
+        frame(0, greeting41(method=b"caching_sha2_password")),
+        frame(2, b"\x01\x03") + frame(3, ok41()), *AFTER_LOGIN),
+    # ... the full path over the socket: the password itself ...
+    "caching_sha2_full_socket": bytes([PASSWORD | USER]) + chunks(
+        frame(0, greeting41(method=b"caching_sha2_password")), frame(2, b"\x01\x04"),
+        frame(4, ok41()), *AFTER_LOGIN),
+    # ... over TCP with the key asked for: the password encrypted ...
+    "caching_sha2_request_key": bytes([PASSWORD | USER | TCP | REQUEST_KEY]) + chunks(
+        frame(0, greeting41(method=b"caching_sha2_password")), frame(2, b"\x01\x04"),
+        frame(4, b"\x01" + PUBLIC_KEY), frame(6, ok41()), *AFTER_LOGIN),
+    # ... and with neither TLS nor a key: refused (or a key file that is
+    # not there).
+    "caching_sha2_no_key": bytes([PASSWORD | USER | TCP]) + chunks(
+        frame(0, greeting41(method=b"caching_sha2_password")), frame(2, b"\x01\x04")),
+    "caching_sha2_key_file": bytes([PASSWORD | USER | TCP | KEY_FILE]) + chunks(
+        frame(0, greeting41(method=b"caching_sha2_password")), frame(2, b"\x01\x04")),
+    # MariaDB's ed25519: a switch with a 32-byte nonce, the signature.
+    "ed25519": bytes([PASSWORD | USER | TCP]) + chunks(
+        frame(0, greeting41()), frame(2, b"\xfeclient_ed25519\0" + b"n" * 32), frame(4, ok41()),
+        *AFTER_LOGIN),
+    # parsec: the switch, the empty packet, the ext-salt, the signature.
+    "parsec": bytes([PASSWORD | USER | TCP]) + chunks(
+        frame(0, greeting41()), frame(2, b"\xfeparsec\0" + b"S" * 32),
+        frame(4, b"\x01P\x00" + b"s" * 18), frame(6, ok41()), *AFTER_LOGIN),
+    # The clear password and unix_socket over the socket.
+    "clear_password": bytes([PASSWORD | USER]) + chunks(
+        frame(0, greeting41()), frame(2, b"\xfemysql_clear_password\0"), frame(4, ok41()),
+        *AFTER_LOGIN),
+    "unix_socket": bytes([USER]) + chunks(
+        frame(0, greeting41()), frame(2, b"\xfeunix_socket\0"), frame(4, ok41()), *AFTER_LOGIN),
+    # TLS required: a server that offers none, and one whose handshake fails.
+    "tls_not_offered": bytes([PASSWORD | USER | TCP | TLS_REQUIRED]) + chunks(frame(0, greeting41())),
+    "tls_handshake": bytes([PASSWORD | USER | TCP | TLS_REQUIRED]) + chunks(
+        frame(0, greeting41(CAPS41 | SSL)), b"\x16\x03\x03\x00\x02\x02\x28"),
+})
 
 
 def main():

@@ -10,11 +10,13 @@
 #include "protocol/payload_reader.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace protocol {
 
 struct ClientConnection;
+struct SecurityOptions;
 
 // What a method does with a request.
 enum class AuthAction {
@@ -32,12 +34,20 @@ struct AuthExchange {
   // The bytes travel where nobody else can read them (the local socket, or
   // an encrypted stream): a method may send the password itself.
   bool SecureTransport = false;
+  // Where the server's public key comes from (never none).
+  const SecurityOptions* Security = nullptr;
   // What the method answers with Send.
   std::string Response;
   // Whatever a method keeps between its steps (cleared when a method
   // starts).
   std::string State;
+  // The name of the method that runs (set when it starts).
+  const char* MethodName = "";
 };
+
+// Records Number (2059, 2061) for a method that gives up, with Detail behind
+// its text when not empty; returns Fail.
+AuthAction FailWith(AuthExchange& exchange, std::int32_t number, const std::string& detail = "");
 
 struct AuthMethod {
   // The name the server uses.
@@ -56,5 +66,13 @@ const AuthMethod* FindAuthMethod(const unsigned char* name, std::size_t length);
 // The methods the login answers without being asked by name.
 extern const AuthMethod kNativePassword;  // the 4.1 default
 extern const AuthMethod kOldPassword;     // a switch request that is a lone 0xFE
+
+// The other methods, each in its own file.
+extern const AuthMethod kCachingSha2Password;
+extern const AuthMethod kClientEd25519;
+extern const AuthMethod kParsec;
+extern const AuthMethod kUnixSocket;
+extern const AuthMethod kAuthSocket;
+extern const AuthMethod kClearPassword;
 
 }  // namespace protocol

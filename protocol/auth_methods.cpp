@@ -1,5 +1,8 @@
 #include "protocol/auth_method.h"
 
+#include "protocol/connection.h"
+#include "protocol/errors.h"
+
 #include <cstring>
 
 namespace protocol {
@@ -7,11 +10,22 @@ namespace {
 
 // Every method the client has.
 const AuthMethod* const kMethods[] = {
-    &kNativePassword,
-    &kOldPassword,
+    &kNativePassword,  &kOldPassword, &kCachingSha2Password, &kClientEd25519,
+    &kParsec,          &kUnixSocket,  &kAuthSocket,         &kClearPassword,
 };
 
 }  // namespace
+
+AuthAction FailWith(AuthExchange& exchange, std::int32_t number, const std::string& detail) {
+  NetBuffer& net = exchange.Connection->Net;
+  if (number == kAuthPluginCannotLoad) {
+    SetClientError(net, number, exchange.MethodName, std::strlen(exchange.MethodName));
+  } else {
+    SetClientError(net, number);
+  }
+  if (!detail.empty()) AppendErrorDetail(net, detail);
+  return AuthAction::Fail;
+}
 
 const AuthMethod* FindAuthMethod(const unsigned char* name, std::size_t length) {
   for (const AuthMethod* method : kMethods) {

@@ -10,6 +10,8 @@ namespace protocol {
 constexpr std::uint32_t kLongPassword = 1;
 constexpr std::uint32_t kLongFlag = 4;
 constexpr std::uint32_t kProtocol41 = 0x200;
+// The client asks for TLS (the SSL request), or the server offers it.
+constexpr std::uint32_t kSsl = 0x800;
 constexpr std::uint32_t kTransactions = 0x2000;
 constexpr std::uint32_t kSecureConnection = 0x8000;
 constexpr std::uint32_t kPluginAuth = 1u << 19;

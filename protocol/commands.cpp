@@ -32,7 +32,7 @@ bool Reconnect(ClientConnection* connection) {
 
   ClientConnection fresh;
   if (RealConnect(&fresh, c->Host, c->User, c->Password, c->Port, c->SocketPath,
-                  c->ClientFlags) == nullptr) {
+                  c->ClientFlags, c->Security) == nullptr) {
     EndConnection(&fresh);  // frees whatever texts it got
     return true;
   }

@@ -10,6 +10,7 @@
 namespace protocol {
 
 struct FieldInfo;
+struct SecurityOptions;
 
 // The connection's command state.
 enum ConnectionStatus : std::uint8_t {
@@ -79,6 +80,10 @@ struct ClientConnection {
   FieldInfo* FieldList = nullptr;
   // Holds FieldList and its texts.
   BlockPool FieldPool;
+  // How the connection protects what it sends (not owned; the caller keeps
+  // it alive as long as the record, reconnections included); none for the
+  // defaults (TLS when the server offers it, unchecked).
+  const SecurityOptions* Security = nullptr;
   // The record was allocated by RealConnect; Close frees it.
   bool OwnsRecord = false;
   // A lost connection may be reopened automatically.

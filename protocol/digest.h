@@ -1,17 +1,28 @@
-// Message digests for the authentication methods (OpenSSL's libcrypto).
+// Message digests and key derivation for the authentication methods
+// (OpenSSL's libcrypto).
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
 namespace protocol {
 
 using Sha1Digest = std::array<unsigned char, 20>;
+using Sha256Digest = std::array<unsigned char, 32>;
+using Sha512Digest = std::array<unsigned char, 64>;
 
-// SHA-1 of the parts, one after the other.
+// The digest of the parts, one after the other.
 Sha1Digest Sha1(std::initializer_list<std::string_view> parts);
+Sha256Digest Sha256(std::initializer_list<std::string_view> parts);
+Sha512Digest Sha512(std::initializer_list<std::string_view> parts);
+
+// PBKDF2 with HMAC-SHA-512 over Password and Salt, Iterations rounds (at
+// least 1): Length bytes of key into Key.
+void Pbkdf2Sha512(std::string_view password, std::string_view salt, std::uint32_t iterations,
+                  unsigned char* key, std::size_t length);
 
 // A digest as bytes, for feeding into the next one.
 template <std::size_t N>

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace protocol {
 namespace {
@@ -31,6 +32,8 @@ constexpr const char* kTexts[] = {
 static_assert(sizeof kTexts / sizeof kTexts[0] == kLastClientError - kFirstClientError + 1);
 
 constexpr const char kPluginText[] = "Authentication plugin '%s' cannot be loaded";
+constexpr const char kSslText[] = "SSL connection error";
+constexpr const char kInsecureText[] = "Authentication requires secure connection";
 
 // Sets the number of a new error; its text follows.
 void Record(NetBuffer& net, std::int32_t number) {
@@ -48,6 +51,8 @@ void StoreText(NetBuffer& net, const char* text, std::size_t length) {
 
 const char* ClientErrorText(std::int32_t number) {
   if (number == kAuthPluginCannotLoad) return kPluginText;
+  if (number == kSslConnectionError) return kSslText;
+  if (number == kAuthRequiresSecureConnection) return kInsecureText;
   if (number < kFirstClientError || number > kLastClientError) number = kFirstClientError;
   return kTexts[number - kFirstClientError];
 }
@@ -84,6 +89,13 @@ void SetClientError(NetBuffer& net, std::int32_t number, const char* name, std::
                                                   : static_cast<int>(sizeof net.LastError);
   std::snprintf(net.LastError, sizeof net.LastError, "Authentication plugin '%.*s' cannot be loaded",
                 shown, name);
+}
+
+void AppendErrorDetail(NetBuffer& net, std::string_view detail) {
+  std::string text = net.LastError;
+  text += ": ";
+  text += detail;
+  StoreText(net, text.data(), text.size());
 }
 
 void SetServerError(NetBuffer& net, std::int32_t number, const char* text, std::size_t length) {

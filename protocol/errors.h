@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace protocol {
 
@@ -27,9 +28,15 @@ enum ClientError : std::int32_t {
   kServerHandshakeError = 2012,
   kServerLost = 2013,
   kCommandsOutOfSync = 2014,
-  // Beyond the classic range: the server asks for an authentication method
-  // the client does not have.
+  // Beyond the classic range.
+  // TLS was required and the server does not offer it, or the TLS handshake
+  // or the verification of the server's certificate failed.
+  kSslConnectionError = 2026,
+  // The server asks for an authentication method the client does not have
+  // (or for parameters of it that the client does not know).
   kAuthPluginCannotLoad = 2059,
+  // The method would have to send the password where others can read it.
+  kAuthRequiresSecureConnection = 2061,
 };
 
 constexpr std::int32_t kFirstClientError = 2000;
@@ -39,8 +46,8 @@ constexpr std::int32_t kLastClientError = 2014;
 constexpr int kMaxErrorText = 199;
 
 // The table's text for Number: the text of 2000 for a number outside
-// 2000..2014 and 2059. The texts of 2003, 2005, 2007, 2011 and 2059 are
-// formats.
+// 2000..2014, 2026, 2059 and 2061. The texts of 2003, 2005, 2007, 2011 and
+// 2059 are formats.
 const char* ClientErrorText(std::int32_t number);
 
 // Records client error Number with its text from the table. For the numbers
@@ -57,6 +64,11 @@ void SetClientError(NetBuffer& net, std::int32_t number, int serverVersion, int 
 
 // 2059: the format filled with Length bytes of Name (cut to fit LastError).
 void SetClientError(NetBuffer& net, std::int32_t number, const char* name, std::size_t length);
+
+// Adds ": " and Detail to the text of the error just recorded (cut to the
+// 199 characters that LastError holds): why TLS failed behind "SSL connection
+// error", for instance.
+void AppendErrorDetail(NetBuffer& net, std::string_view detail);
 
 // Records an error reported by the server: Number and the first 199 bytes of
 // Text (Length bytes, not necessarily terminated; it stops at a zero byte).

@@ -8,7 +8,9 @@
 #include "protocol/messages.h"
 #include "protocol/packet.h"
 #include "protocol/scramble.h"
+#include "protocol/security_options.h"
 #include "protocol/session_setup.h"
+#include "protocol/tls_stream.h"
 #include "protocol/transport.h"
 
 #include <cstdlib>
@@ -174,6 +176,10 @@ bool OpenAndLogIn(ClientConnection* c, const char* host, const char* user,
   c->ClientFlags = clientFlags;
 
   if (greeting.Protocol41) return LogIn41(c, greeting, UserNameToSend(user), password);
+  if (!local && c->Security != nullptr && RequiresTls(c->Security->Tls)) {
+    SetTlsNotOffered(c);
+    return false;
+  }
   return LogInClassic(c, seed, user, password);
 }
 
@@ -191,7 +197,7 @@ void FreeConnectionTexts(ClientConnection* connection) {
 
 ClientConnection* RealConnect(ClientConnection* connection, const char* host, const char* user,
                               const char* password, std::uint32_t port, const char* socketPath,
-                              std::uint32_t clientFlags) {
+                              std::uint32_t clientFlags, const SecurityOptions* security) {
   const std::string passwordText = password != nullptr ? password : PasswordFromEnvironment();
 
   FirstTimeSetup();
@@ -207,6 +213,7 @@ ClientConnection* RealConnect(ClientConnection* connection, const char* host, co
   InitPool(c->FieldPool, 8192);
   c->AutoReconnect = true;
   c->Net.Socket = -1;
+  c->Security = security;
 
   if (OpenAndLogIn(c, host, user, passwordText, port, socketPath, clientFlags) &&
       SetUpSession(c)) {

@@ -6,9 +6,10 @@
 #include "protocol/errors.h"
 #include "protocol/messages.h"
 #include "protocol/packet.h"
+#include "protocol/security_options.h"
 #include "protocol/status.h"
+#include "protocol/tls_stream.h"
 #include "protocol/transport.h"
-
 
 namespace protocol {
 namespace {
@@ -36,6 +37,10 @@ void AppendCodedLength(std::string& out, std::uint64_t value) {
     AppendUint(out, value, 8);
   }
 }
+
+// The SSL request: the handshake response's fixed part (capabilities with
+// kSsl, largest packet, character set, reserved bytes).
+constexpr std::size_t kSslRequestLength = 32;
 
 // The handshake response: capabilities, largest packet, character set, 23
 // reserved bytes, the user name, the method's answer (as the capabilities
@@ -82,13 +87,48 @@ PayloadValue Slice(const std::string& bytes, std::size_t length) {
   return value;
 }
 
+const SecurityOptions& SecurityOf(const ClientConnection* c) {
+  static const SecurityOptions kDefaults;
+  return c->Security != nullptr ? *c->Security : kDefaults;
+}
+
+// Over TCP, TLS when the settings want it and the server offers it: the SSL
+// request (Capabilities gains kSsl), then the handshake. A server that
+// offers none is talked to in the clear unless the settings require TLS.
+// The Unix socket needs none. False with the error recorded and the
+// connection closed.
+bool NegotiateTls(ClientConnection* c, const Greeting& greeting, const SecurityOptions& security,
+                  const std::string& userName, std::uint32_t& capabilities) {
+  if (c->SocketPath != nullptr || security.Tls == TlsMode::Disabled) return true;
+  if ((greeting.Capabilities & kSsl) == 0) {
+    if (!RequiresTls(security.Tls)) return true;
+    SetTlsNotOffered(c);
+    Disconnect(c);
+    return false;
+  }
+  capabilities |= kSsl;
+  std::string request;
+  (void)BuildHandshakeResponse(capabilities, userName, "", "", request);
+  if (WritePacket(c->Net, request.data(), kSslRequestLength) != 0) {
+    FailRead(c);
+    return false;
+  }
+  if (!StartTls(c, security, c->Host)) {
+    Disconnect(c);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::string& userName,
              const std::string& password) {
   ClientConnection* c = connection;
-  const std::uint32_t capabilities =
-      (kClientCapabilities | c->ClientFlags) & greeting.Capabilities;
+  const SecurityOptions& security = SecurityOf(c);
+  // TLS is asked for only here, when it is set up.
+  std::uint32_t capabilities = (kClientCapabilities | c->ClientFlags) & greeting.Capabilities & ~kSsl;
+  if (!NegotiateTls(c, greeting, security, userName, capabilities)) return false;
 
   // The whole nonce: the seed and its rest.
   std::string nonce(reinterpret_cast<const char*>(greeting.Seed.Data), greeting.Seed.Length);
@@ -99,12 +139,14 @@ bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::
   AuthExchange exchange;
   exchange.Connection = c;
   exchange.Password = password;
-  exchange.SecureTransport = c->SocketPath != nullptr;
+  exchange.SecureTransport = c->SocketPath != nullptr || UsesTls(c->Net);
+  exchange.Security = &security;
 
   const AuthMethod* method = greeting.AuthMethod.Length > 0
                                  ? FindAuthMethod(greeting.AuthMethod.Data, greeting.AuthMethod.Length)
                                  : nullptr;
   if (method == nullptr) method = &kNativePassword;
+  exchange.MethodName = method->Name;
   if (method->Start(exchange, Slice(nonce, nonce.size())) == AuthAction::Fail) {
     return Refuse(c, kServerHandshakeError);
   }
@@ -158,6 +200,7 @@ bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::
         }
       }
       exchange.State.clear();
+      exchange.MethodName = method->Name;
       action = method->Start(exchange, data);
     } else {
       if (method->MoreData == nullptr) return Refuse(c, kServerHandshakeError);

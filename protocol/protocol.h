@@ -31,4 +31,6 @@
 #include "protocol/net_buffer.h"
 #include "protocol/result_set.h"
 #include "protocol/scramble.h"
+#include "protocol/security_options.h"
 #include "protocol/session_setup.h"
+#include "protocol/tls_stream.h"

@@ -35,11 +35,13 @@ MySQL::MySQL() : ErrorText(Connection.Net.LastError) {}
 
 std::unique_ptr<MySQL> MySQL::Create(const std::string& host, const std::string& user,
                                      const std::string& password, std::uint32_t port,
-                                     const std::string& socketPath, std::string* failure) {
+                                     const std::string& socketPath, std::string* failure,
+                                     const protocol::SecurityOptions& security) {
   std::unique_ptr<MySQL> session(new MySQL());
+  session->Security = security;
   if (protocol::RealConnect(&session->Connection, host.c_str(), user.c_str(), password.c_str(),
-                            port, socketPath.empty() ? nullptr : socketPath.c_str(),
-                            0) == nullptr) {
+                            port, socketPath.empty() ? nullptr : socketPath.c_str(), 0,
+                            &session->Security) == nullptr) {
     if (failure != nullptr) *failure = session->ErrorMessage("MySQL:%d %s");
     return nullptr;
   }

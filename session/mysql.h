@@ -28,15 +28,17 @@ class MySQL {
  public:
   // Connects and logs in with Host, User and Password (texts of at most 255
   // characters, possibly empty), at Port (0: the default port) or, for the
-  // local host, at SocketPath (empty: the default path). Null when the
-  // connection cannot be opened; nothing is raised then, and Failure (when
-  // given) receives the reason in the form of the exceptions' messages, for
-  // example "MySQL:1045 Access denied for user ..." or "MySQL:2003:Can't
-  // connect to MySQL server on ...".
+  // local host, at SocketPath (empty: the default path), protecting what it
+  // sends as Security says (TLS, the server's public key; kept for
+  // reconnections). Null when the connection cannot be opened; nothing is
+  // raised then, and Failure (when given) receives the reason in the form
+  // of the exceptions' messages, for example "MySQL:1045 Access denied for
+  // user ..." or "MySQL:2003:Can't connect to MySQL server on ...".
   static std::unique_ptr<MySQL> Create(const std::string& host, const std::string& user,
                                        const std::string& password, std::uint32_t port = 0,
                                        const std::string& socketPath = "",
-                                       std::string* failure = nullptr);
+                                       std::string* failure = nullptr,
+                                       const protocol::SecurityOptions& security = {});
 
   // Tells the server to quit and closes the connection.
   virtual ~MySQL();
@@ -70,6 +72,8 @@ class MySQL {
   // for the client's numbers 2000 to 2014, Format for every other number.
   std::string ErrorMessage(const char* format) const;
 
+  // How the connection protects what it sends (the record points at it).
+  protocol::SecurityOptions Security;
   // The engine's connection record. The application reads AffectedRows.
   protocol::ClientConnection Connection{};
   // The last error text inside Connection.

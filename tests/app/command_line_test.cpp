@@ -71,7 +71,8 @@ TEST(CommandLine, HelpNamesOptionsPlacesKeysEnvironmentAndExitCodes) {
   EXPECT_EQ(help.rfind(UsageText(), 0), 0u);
   for (const char* want :
        {"-c, --config FILE", "-h, --help", "-V, --version", "MYHOST", "MYUSER", "MYPASSWORD",
-        "USERPRIV", "COLORNORMAL", "COLORNORMALHI1", "COLORNORMALHI2", "COLORINVERS", "COLOREDIT",
+        "MYPORT", "MYSOCKET", "MYTLS mode", "DISABLED", "PREFERRED", "REQUIRED", "VERIFY_CA",
+        "VERIFY_IDENTITY", "MYTLSCA", "MYTLSCERT", "MYTLSKEY", "MYSERVERKEY", "REQUEST", "USERPRIV", "COLORNORMAL", "COLORNORMALHI1", "COLORNORMALHI2", "COLORINVERS", "COLOREDIT",
         "COLORHELP", "COLORHELPHI", "COLOREDITWIN", "COLOREDITWINHI", "COLORERROR", "COLORERRORHI",
         "Alt-X", "Ctrl-Enter", "F1", "MYSQL_UNIX_PORT", "MYSQL_TCP_PORT", "Exit codes: 0"}) {
     EXPECT_NE(help.find(want), std::string::npos) << want;

@@ -97,7 +97,53 @@ const std::vector<LineCase> kLineCases = {
      R::Applied, [](const AppConfig& c) { EXPECT_EQ(c.SocketPath, "/run/My SQL/mysqld.sock"); }},
     {"socket key alone is unknown", {"MYSOCKET"}, R::Unknown,
      [](const AppConfig& c) { EXPECT_EQ(c.SocketPath, ""); }},
+    {"TLS mode in any case", {"mytls verify_identity ; check the name"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Tls, protocol::TlsMode::VerifyIdentity); }},
+    {"TLS disabled", {"MYTLS DISABLED"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.Tls, protocol::TlsMode::Disabled); }},
+    {"a TLS mode that does not exist is wrong", {"MYTLS REQUIRED", "MYTLS YES"}, R::WrongValue,
+     [](const AppConfig& c) { EXPECT_EQ(c.Tls, protocol::TlsMode::Required); }},
+    {"a TLS mode cut short is wrong", {"MYTLS VERIFY"}, R::WrongValue,
+     [](const AppConfig& c) { EXPECT_EQ(c.Tls, protocol::TlsMode::Preferred); }},
+    {"TLS key alone is unknown", {"MYTLS"}, R::Unknown, nullptr},
+    {"TLS files keep their case", {"MYTLSCA /etc/My CA.pem", "mytlscert Cert.pem", "MyTlsKey K.pem"},
+     R::Applied,
+     [](const AppConfig& c) {
+       EXPECT_EQ(c.TlsCa, "/etc/My CA.pem");
+       EXPECT_EQ(c.TlsCert, "Cert.pem");
+       EXPECT_EQ(c.TlsKey, "K.pem");
+       EXPECT_EQ(c.Tls, protocol::TlsMode::Preferred);
+     }},
+    {"server key file", {"MYSERVERKEY /etc/mysql/public_key.pem"}, R::Applied,
+     [](const AppConfig& c) { EXPECT_EQ(c.ServerKey, "/etc/mysql/public_key.pem"); }},
 };
+
+// What the connection is given: the TLS settings as they stand, and the
+// server's key as a file or a request.
+TEST(ConfigSecurity, TheSettingsBecomeTheConnectionsProtection) {
+  AppConfig c;
+  EXPECT_EQ(SecurityFromConfig(c).Tls, protocol::TlsMode::Preferred);
+  EXPECT_FALSE(SecurityFromConfig(c).RequestServerKey);
+  EXPECT_EQ(SecurityFromConfig(c).ServerKeyFile, "");
+  std::string cleaned, upper;
+  for (const char* line : {"MYTLS VERIFY_CA", "MYTLSCA ca.pem", "MYTLSCERT c.pem", "MYTLSKEY k.pem",
+                           "MYSERVERKEY key.pem"}) {
+    ASSERT_EQ(ApplyConfigLine(c, line, cleaned, upper), R::Applied) << line;
+  }
+  protocol::SecurityOptions s = SecurityFromConfig(c);
+  EXPECT_EQ(s.Tls, protocol::TlsMode::VerifyCa);
+  EXPECT_EQ(s.TlsCa, "ca.pem");
+  EXPECT_EQ(s.TlsCert, "c.pem");
+  EXPECT_EQ(s.TlsKey, "k.pem");
+  EXPECT_EQ(s.ServerKeyFile, "key.pem");
+  EXPECT_FALSE(s.RequestServerKey);
+  for (const char* request : {"MYSERVERKEY REQUEST", "MYSERVERKEY request"}) {
+    ASSERT_EQ(ApplyConfigLine(c, request, cleaned, upper), R::Applied);
+    s = SecurityFromConfig(c);
+    EXPECT_TRUE(s.RequestServerKey) << request;
+    EXPECT_EQ(s.ServerKeyFile, "") << request;
+  }
+}
 
 TEST(ConfigLine, EachLineHasItsEffect) {
   for (const LineCase& tc : kLineCases) {

@@ -393,6 +393,111 @@ TEST(StartupProcess, PasswordLoginsAndARefusalThatSaysWhy) {
   }
 }
 
+// TLS that cannot be had, or a server that cannot be verified: the login
+// says why and the program ends with exit code 1. A TLS mode that does not
+// exist is a wrong value.
+TEST(StartupProcess, TlsRefusalsSayWhyAndEndWithExitCodeOne) {
+  const testsupport::Sandbox& legacy = testsupport::LegacyServer();
+  const testsupport::Sandbox& modern = testsupport::ModernServer();
+  const struct {
+    const char* Name;
+    std::string Host;
+    std::string Cfg;
+    std::string Reason;
+  } cases[] = {
+      {"a server without TLS", "127.0.0.1",
+       "MYPORT " + std::to_string(legacy.Port) + "\nMYTLS REQUIRED\n",
+       "MySQL:2026 SSL connection error: SSL is required but the server doesn't support it"},
+      {"a name the certificate does not hold", "127.1",
+       "MYPORT " + std::to_string(modern.Port) + "\nMYTLS VERIFY_IDENTITY\nMYTLSCA " + modern.TlsCa + "\n",
+       "MySQL:2026 SSL connection error: certificate verify failed (hostname mismatch)"},
+      {"a CA file that is not there", "127.0.0.1",
+       "MYPORT " + std::to_string(modern.Port) + "\nMYTLS VERIFY_CA\nMYTLSCA " + legacy.Dir + "/none.pem\n",
+       "MySQL:2026 SSL connection error: cannot use the CA file '" + legacy.Dir + "/none.pem': "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ProgramRun run;
+    run.WriteCfg("MYHOST " + c.Host + "\nMYUSER dov\nMYPASSWORD\n" + c.Cfg);
+    ProcessResult r = run.Start();
+    EXPECT_EQ(r.ExitCode, 1);
+    const std::string expected = "reading " + L + run.Cfg() + R + "\n" + "connecting to mysqld at " + L +
+                                 c.Host + R + "\n" + "Unable to open MySQL session.\n" + c.Reason;
+    EXPECT_EQ(r.Out.rfind(expected, 0), 0u) << r.Out;
+  }
+
+  ProgramRun wrong;
+  wrong.WriteCfg("MYTLS yes please\n");
+  ProcessResult r = wrong.Start();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Out, "reading " + L + wrong.Cfg() + R + "\n" + "Unknown or wrong token line 1 in file " +
+                       L + "dov.cfg" + R + "\n" + "MYTLS YES PLEASE\n" + "terminating\n");
+}
+
+// MySQL 9's caching_sha2_password after FLUSH PRIVILEGES (the full
+// authentication) over TLS and over TCP in the clear with the server's key
+// file, and MariaDB 11.8's parsec over TLS: the program logs in and loads
+// the accounts. Without TLS or a key the login stops and says why. The
+// password appears nowhere.
+TEST(StartupProcess, CurrentServersLogInWithTheirMethods) {
+  const std::string password = "Pa55-w0rd_of-dov";
+  const testsupport::Sandbox& mysql = testsupport::MySQL9Server();
+  const testsupport::Sandbox& mariadb = testsupport::MariaDB11Server();
+  testsupport::RunSql(mysql,
+                      "drop user if exists 'dov_pw'@'127.0.0.1';"
+                      "create user 'dov_pw'@'127.0.0.1' identified with caching_sha2_password by '" +
+                          password + "';"
+                      "grant select on mysql.* to 'dov_pw'@'127.0.0.1';");
+  testsupport::EnsurePlugin(mariadb, "parsec", "install soname 'auth_parsec'");
+  testsupport::RunSql(mariadb,
+                      "drop user if exists 'dov_pw'@'127.0.0.1';"
+                      "create user 'dov_pw'@'127.0.0.1' identified via parsec using password('" +
+                          password + "');"
+                      "grant select on mysql.* to 'dov_pw'@'127.0.0.1';");
+  const struct {
+    const char* Name;
+    const testsupport::Sandbox* Server;
+    std::string Cfg;
+    bool Tls;
+  } ways[] = {
+      {"caching_sha2_password over TLS", &mysql,
+       "MYTLS VERIFY_IDENTITY\nMYTLSCA " + mysql.TlsCa + "\n", true},
+      {"caching_sha2_password with the key file", &mysql,
+       "MYTLS DISABLED\nMYSERVERKEY " + mysql.ServerPublicKey + "\n", false},
+      {"parsec over TLS", &mariadb, "MYTLS VERIFY_CA\nMYTLSCA " + mariadb.TlsCa + "\n", true},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    testsupport::RunSql(*way.Server, "flush privileges");
+    ProgramRun run;
+    run.WriteCfg("MYHOST 127.0.0.1\nMYPORT " + std::to_string(way.Server->Port) +
+                 "\nMYUSER dov_pw\nMYPASSWORD " + password + "\n" + way.Cfg);
+    const std::size_t logBefore = testsupport::GeneralLog(*way.Server).size();
+    ProcessResult r = run.Start();
+    EXPECT_NE(r.Out.find("connecting to db " + L + "mysql" + R + "\n"), std::string::npos) << r.Out;
+    EXPECT_EQ((r.Out + r.Err).find(password), std::string::npos);
+    const std::string log = testsupport::GeneralLog(*way.Server).substr(logBefore);
+    EXPECT_NE(log.find("dov_pw@127.0.0.1 on  using " + std::string(way.Tls ? "SSL/TLS" : "TCP/IP")),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" from user order by user,host"), std::string::npos) << log;  // the accounts
+  }
+
+  testsupport::RunSql(mysql, "flush privileges");
+  ProgramRun clear;
+  clear.WriteCfg("MYHOST 127.0.0.1\nMYPORT " + std::to_string(mysql.Port) +
+                 "\nMYUSER dov_pw\nMYPASSWORD " + password + "\nMYTLS DISABLED\n");
+  ProcessResult r = clear.Start();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Out.find("Unable to open MySQL session.\n"
+                       "MySQL:2061 Authentication requires secure connection\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_EQ((r.Out + r.Err).find(password), std::string::npos);
+  testsupport::RunSql(mysql, "drop user 'dov_pw'@'127.0.0.1'");
+  testsupport::RunSql(mariadb, "drop user 'dov_pw'@'127.0.0.1'");
+}
+
 TEST(StartupProcess, AWrongPortEndsLikeAWrongColour) {
   ProgramRun run;
   run.WriteCfg("MYHOST 127.0.0.2\nMYPORT 70000 ; too large\n");

@@ -31,8 +31,9 @@ text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null)
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS CONFIGURATION ENVIRONMENT "EXIT STATUS" FILES; do
   grep -q "^$section" <<<"$text" || fail "the page has no section $section"
 done
-for key in MYHOST MYUSER MYPASSWORD USERPRIV COLORNORMAL COLORERRORHI MYSQL_UNIX_PORT /etc/dov \
-  PgUp Ctrl-S Shift-Tab F5 F8 Alt-C Alt-V "smaller than 80 columns"; do
+for key in MYHOST MYUSER MYPASSWORD MYPORT MYSOCKET MYTLS MYTLSCA MYTLSCERT MYTLSKEY MYSERVERKEY \
+           VERIFY_IDENTITY USERPRIV COLORNORMAL COLORERRORHI MYSQL_UNIX_PORT /etc/dov \
+           PgUp Ctrl-S Shift-Tab F5 F8 Alt-C Alt-V "smaller than 80 columns"; do
   grep -q -- "$key" <<<"$text" || fail "the page does not name $key"
 done
 echo "installed: $installed"

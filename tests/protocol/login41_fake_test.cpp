@@ -18,9 +18,10 @@ namespace {
 using fake::Peer;
 
 ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c, const char* user = "alice",
-                            const char* password = "secret") {
+                            const char* password = "secret",
+                            const SecurityOptions* security = nullptr) {
   return RealConnect(c, "127.0.0.1", user, password, static_cast<std::uint32_t>(server.Port()),
-                     nullptr, 0);
+                     nullptr, 0, security);
 }
 
 std::string Hex(const std::string& hex) {
@@ -54,7 +55,9 @@ TEST(Login41, TheHandshakeResponseAnswersTheGreetingsMethodAndKeepsWhatTheGreeti
     peer.WaitForClose();
   });
   ClientConnection c;
-  ASSERT_EQ(ConnectTo(server, &c), &c) << c.Net.LastError;
+  SecurityOptions clear;
+  clear.Tls = TlsMode::Disabled;
+  ASSERT_EQ(ConnectTo(server, &c, "alice", "secret", &clear), &c) << c.Net.LastError;
   EXPECT_EQ(c.ProtocolVersion, 10);
   EXPECT_STREQ(c.ServerVersion, "10.11.99-MariaDB");
   EXPECT_EQ(c.ThreadId, 1234u);
@@ -69,8 +72,9 @@ TEST(Login41, TheHandshakeResponseAnswersTheGreetingsMethodAndKeepsWhatTheGreeti
   EXPECT_EQ(received[0].Sequence, 1);
   const fake::HandshakeResponse41 r = fake::ParseHandshakeResponse41(received[0].Payload);
   ASSERT_TRUE(r.Ok);
-  // What the server offers among the client's own: not CONNECT_WITH_DB (8),
-  // multi-statements (bit 16) or SSL (0x800), which the client does not use.
+  // What the server offers among the client's own: not CONNECT_WITH_DB (8)
+  // or multi-statements (bit 16), which the client does not use, nor SSL
+  // (0x800) with TLS disabled.
   EXPECT_EQ(r.Capabilities, 0x0001u | 0x0004 | 0x0200 | 0x2000 | 0x8000 | (1u << 19) | (1u << 21) |
                                 (1u << 24));
   EXPECT_EQ(r.MaxPacket, 64u * 1024 * 1024);
@@ -130,7 +134,7 @@ TEST(Login41, TheAnswerTravelsAsTheOfferedCapabilitiesSay) {
 
 TEST(Login41, AnUnknownMethodInTheGreetingIsAnsweredWithTheNativeOne) {
   fake::Server server([](Peer& peer) {
-    fake::AcceptLogin41(peer, fake::Greeting41("ABCDefghijklMNOPqrst", fake::kCaps41, "caching_sha2_password"));
+    fake::AcceptLogin41(peer, fake::Greeting41("ABCDefghijklMNOPqrst", fake::kCaps41, "some_future_method"));
     peer.WaitForClose();
   });
   ClientConnection c;
@@ -183,13 +187,13 @@ TEST(Login41, ALoneSwitchMarkerGetsTheOldScrambleOverTheGreetingsSeed) {
 TEST(Login41, AMethodTheClientDoesNotHaveGives2059) {
   fake::Server server([](Peer& peer) {
     peer.Send(0, fake::Greeting41());
-    if (peer.Read()) peer.Send(2, std::string("\xFE" "client_ed25519\0" "0123456789abcdef0123456789abcdef", 48));
+    if (peer.Read()) peer.Send(2, std::string("\xFE" "some_future_method\0" "0123456789abcdef0123456789abcdef", 52));
     peer.WaitForClose();
   });
   ClientConnection c;
   EXPECT_EQ(ConnectTo(server, &c), nullptr);
   EXPECT_EQ(c.Net.LastErrno, 2059);
-  EXPECT_STREQ(c.Net.LastError, "Authentication plugin 'client_ed25519' cannot be loaded");
+  EXPECT_STREQ(c.Net.LastError, "Authentication plugin 'some_future_method' cannot be loaded");
   EXPECT_EQ(c.Net.Socket, -1);
   Close(&c);
   EXPECT_EQ(server.Received().size(), 1u);  // nothing answered

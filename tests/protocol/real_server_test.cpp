@@ -254,23 +254,24 @@ TEST(RealServer, TheStatusFlagsTellTheEscapeMode) {
   }
 }
 
-// MySQL 9 speaks the 4.1 protocol too, and asks for caching_sha2_password,
-// which the client does not have yet: the login says so.
-TEST(RealServer, MySQL9AsksForAMethodTheClientDoesNotHave) {
+// MySQL 9 speaks the 4.1 protocol too, and asks for caching_sha2_password:
+// its empty password logs in over TCP (with TLS, which the server offers)
+// and over the socket.
+TEST(RealServer, MySQL9LogsInWithCachingSha2Password) {
   const Sandbox& server = testsupport::MySQL9Server();
   for (const bool tcp : {true, false}) {
     SCOPED_TRACE(tcp ? "TCP" : "socket");
     ClientConnection c;
-    EXPECT_EQ(RealConnect(&c, tcp ? "127.0.0.1" : "localhost", server.User.c_str(), "",
+    ASSERT_EQ(RealConnect(&c, tcp ? "127.0.0.1" : "localhost", server.User.c_str(), "",
                           tcp ? static_cast<std::uint32_t>(server.Port) : 0,
                           tcp ? nullptr : server.Socket.c_str(), 0),
-              nullptr);
+              &c)
+        << c.Net.LastErrno << " " << c.Net.LastError;
     EXPECT_EQ(c.ProtocolVersion, 10);
     EXPECT_EQ(std::string(c.ServerVersion).rfind("9.", 0), 0u) << c.ServerVersion;
     EXPECT_NE(c.Capabilities & kProtocol41, 0u);
-    EXPECT_EQ(c.Net.LastErrno, 2059);
-    EXPECT_STREQ(c.Net.LastError, "Authentication plugin 'caching_sha2_password' cannot be loaded");
-    EXPECT_EQ(c.Net.Socket, -1);
+    EXPECT_EQ(UsesTls(c.Net), tcp);
+    EXPECT_EQ(Single(c, "select current_user()"), tcp ? "dov@127.0.0.1" : "dov@localhost");
     Close(&c);
   }
 }
@@ -340,6 +341,8 @@ TEST(RealServer, LargeValuesAndManyRows) {
   const Sandbox& server = testsupport::ModernServer();
   ClientConnection c;
   ConnectTcp(server, c);
+  // The server offers TLS: the packets are cut from what TLS decrypts.
+  EXPECT_TRUE(UsesTls(c.Net));
   // One value of 100,000 bytes grows the buffer; 1,000 rows wrap the
   // sequence numbers several times.
   ASSERT_EQ(Query(&c, "select repeat('x', 100000), 'end'"), 0) << c.Net.LastError;
@@ -401,6 +404,7 @@ TEST(RealServer, AConnectionTheServerDropsIsReopenedWithItsDatabase) {
   }
   EXPECT_EQ(value, "mysql");
   EXPECT_NE(c.ThreadId, first);
+  EXPECT_TRUE(UsesTls(c.Net));  // with TLS again, as the first connection had
   EXPECT_EQ(Single(c, "select user from user where user='dov' limit 1"), "dov");
   Close(&c);
 }

@@ -104,6 +104,13 @@ std::optional<std::string> LoginAs(const Sandbox& server, const std::string& use
   return Trimmed(r.Out);
 }
 
+void EnsurePlugin(const Sandbox& server, const std::string& plugin, const std::string& install) {
+  if (RunSql(server, "SELECT COUNT(*) FROM information_schema.plugins WHERE plugin_name = '" + plugin +
+                         "'") == "0\n") {
+    RunSql(server, install);
+  }
+}
+
 void ResetLegacy(const Sandbox& server) {
   ProcessResult r = RunProcess({"bash", Script(), "reset", server.Dir}, {}, "");
   if (r.ExitCode != 0) throw std::runtime_error("reset of the legacy table failed: " + r.Err);

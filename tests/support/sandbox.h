@@ -56,6 +56,11 @@ std::string RunSql(const Sandbox& server, const std::string& sql);
 std::optional<std::string> LoginAs(const Sandbox& server, const std::string& user,
                                    const std::string& password);
 
+// Installs a plugin of the server unless it is there: Plugin is its name in
+// information_schema.plugins, Install the statement that installs it
+// ("INSTALL SONAME 'auth_ed25519'").
+void EnsurePlugin(const Sandbox& server, const std::string& plugin, const std::string& install);
+
 // Legacy flavour: empties mysql.user and refills it from the server's real
 // accounts, undoing whatever a test did to the classic table.
 void ResetLegacy(const Sandbox& server);
