@@ -85,6 +85,9 @@ const Flavour kFlavours[] = {
      "uninstall component 'file://component_validate_password'"},
 };
 
+// A flavour by its name in the tests' messages.
+void PrintTo(const Flavour& flavour, std::ostream* os) { *os << flavour.Name; }
+
 class AccountStatements : public EditTest, public ::testing::WithParamInterface<Flavour> {
  protected:
   void SetUp() override {
