@@ -449,6 +449,34 @@ TEST_P(AccountStatements, NamesTheServerCannotHoldAreRefusedInPlace) {
   }
 }
 
+// The servers keep host names in lower case and take them without regard
+// to case: a new account typed with capitals in its host beside the same
+// account in lower case is refused as a duplicate, and nothing is sent;
+// another is kept in lower case and found again in the table loaded anew.
+TEST_P(AccountStatements, HostNamesAreTakenWithoutRegardToCase) {
+  Make("caps", "myhost", "identified by 'old'");
+  Forget("caps", "otherhost");
+  const std::string kept = Kept("caps", "myhost");
+  LoadUsers();
+  const int slot = AddSlot();
+  MarkLog();
+  const std::string duplicate = "This \u00bbHost\u00ab and \u00bbUser\u00ab already exists";
+  TypeScript({{kDrawn, "MyHost" + kEnter + "caps" + kEnter + "new" + kCtrlEnter},
+              {duplicate, "x"},
+              {kPressAnyKey, kEsc, true}});
+  EXPECT_FALSE(EditUser(slot, true));
+  JoinTypist();
+  EXPECT_EQ(snapshots_.size(), 3u);
+  EXPECT_TRUE(StatementsSinceMark().empty());
+  EXPECT_EQ(Kept("caps", "myhost"), kept);
+
+  EXPECT_EQ(AddWith("OtherHost" + kEnter + "caps" + kEnter + "new" + kCtrlEnter).size(), 2u);
+  EXPECT_EQ(Sql("select Host from mysql.user where User = 'caps' order by Host"), "myhost\notherhost\n");
+  const int saved = FindUser(LastSaved.Host, LastSaved.User);
+  ASSERT_GT(saved, 0);
+  EXPECT_EQ(Users[saved]->Host, "otherhost");
+}
+
 // Roles: their dialog has no password field and changes privileges only,
 // naming the role as the server expects; Del drops them with DROP ROLE.
 TEST_P(AccountStatements, RolesAreEditedAndDroppedAsRoles) {
