@@ -237,7 +237,7 @@ bool IsDuplicate(int index) {
   const UserRecord& rec = *Users[index];
   for (int i = 1; i <= UserCount; ++i) {
     if (i == index) continue;
-    if (Users[i]->Host == rec.Host && Users[i]->User == rec.User) return true;
+    if (SameAccount(*Users[i], rec.Host, rec.User)) return true;
   }
   return false;
 }
@@ -270,11 +270,11 @@ bool EditUser(int index, bool isNew) {
     FieldCycle(rec, isNew);
     if (!SaveRequested) break;  // Esc
     // The account statements name an existing account by what the server
-    // has, an empty host or user name too (an anonymous user, a MariaDB
-    // role).
+    // has: its names are checked neither for being empty (an anonymous
+    // user, a MariaDB role) nor against the others (IsDuplicate).
     const bool namesNeeded = isNew || Accounts.Path == AccountPath::Classic;
     std::string refusal;
-    if (IsDuplicate(index)) {
+    if (namesNeeded && IsDuplicate(index)) {
       ErrorBox(kDuplicateMessage);
     } else if (namesNeeded && (rec.Host.empty() || rec.User.empty())) {
       ErrorBox(kMissingMessage);

@@ -46,8 +46,9 @@ extern UserRecord LastSaved;
 // ErrorBox that says why, for a system account (IsSystemAccount) and for an
 // existing user whose host or name cannot enter a statement
 // (UnsendableValue). A save whose values cannot enter a statement is
-// refused the same way, and editing goes on. The empty host or user name is
-// refused for a new account, and for an existing one on the classic path.
+// refused the same way, and editing goes on. The empty host or user name and
+// a duplicate (IsDuplicate) are refused for a new account, and for an
+// existing one on the classic path.
 bool EditUser(int index, bool isNew);
 
 // Edits one Y/N value at window-relative (X, Y): Y or y sets it, N or n
@@ -64,7 +65,9 @@ bool EditFlag(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, bool
 std::string DialogHelpLine();
 
 // True when another slot of the table (1 to UserCount) holds a record with
-// the same Host and User as slot Index, compared exactly (case matters).
+// the same Host and User as slot Index (SameAccount: compared exactly on the
+// classic table; on the others hosts that differ only in the case of ASCII
+// letters are the same, as the server takes them).
 bool IsDuplicate(int index);
 
 }  // namespace app

@@ -271,10 +271,15 @@ void MainLoop() {
         if (UserCount <= 1) break;
         pos.UnpaintBar();
         // The bar goes to the user after the deleted one, or before it
-        // when it was the last.
+        // when it was the last. When the server refused the drop, the
+        // account is still in the table loaded again: the bar stays on it.
+        const UserRecord& victim = *Users[pos.Current];
         const UserRecord& next = *Users[pos.Current < UserCount ? pos.Current + 1 : pos.Current - 1];
+        const std::string victimHost = victim.Host, victimUser = victim.User;
         const std::string host = next.Host, user = next.User;
-        if (DeleteUser(pos.Current)) pos.ShowAccount(host, user);
+        if (!DeleteUser(pos.Current)) break;
+        const bool kept = FindUser(victimHost, victimUser) > 0;
+        pos.ShowAccount(kept ? victimHost : host, kept ? victimUser : user);
         break;
       }
       case screen::keys::Ins:

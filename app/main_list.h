@@ -21,8 +21,9 @@ inline constexpr int kListWidth = 50;
 // and the last user; Enter edits, Ins adds, Del deletes the highlighted
 // user; F1 and "?" show the help. After a save or an addition the bar
 // stands on the saved user, after a deletion on the user after the deleted
-// one (before it, when it was the last), each found by host and user name
-// in the table as it now is. Keys typed while it is busy are discarded. On
+// one (before it, when it was the last), after a deletion the server
+// refused on that user still, each found by host and user name in the
+// table as it now is. Keys typed while it is busy are discarded. On
 // return the cursor is visible again and the list window is still open
 // (CleanUp closes it). Precondition: the user table is loaded; Config is
 // read.

@@ -20,8 +20,9 @@ void Run(SqlLines lines) {
 }
 
 // The server's answers when a text does not fit a column's character set:
-// "Incorrect string value" (1366) and "Illegal mix of collations" (1267).
-bool CannotHold(int number) { return number == 1366 || number == 1267; }
+// "Incorrect string value" (1366), "Illegal mix of collations" (1267) and
+// MySQL's "Cannot convert string" (3854).
+bool CannotHold(int number) { return number == 1366 || number == 1267 || number == 3854; }
 
 // After such a refusal: the field whose value the table cannot hold, found
 // by comparing each name column alone, as the message for the operator.
@@ -94,6 +95,9 @@ std::string SaveAccount(const UserRecord& rec, bool isNew) {
   };
   // The account as the server has it now.
   if (auto refused = SendRefusable(AccountCheckSql(rec, path, SessionLiterals().Mode), AnyRefusal)) {
+    // A new name the server's columns cannot hold: CREATE USER would store
+    // it with '?' in place of what it cannot hold.
+    if (isNew && CannotHold(refused->Number)) return UnstorableValue(rec, *refused);
     return RefusalMessage("SELECT", *refused, done);
   }
   TakeResult();

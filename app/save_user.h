@@ -22,7 +22,9 @@ namespace app {
 // message names the field.
 //
 // MariaDB and MySQL: first the account as the server has it (AccountCheckSql,
-// whose rows become CurrentData), then the account statements
+// whose rows become CurrentData; for a new account whose host or user name
+// the server's columns cannot hold, the server refuses it, nothing is
+// changed and the message names the field), then the account statements
 // (ChangeAccountSql): for an existing account those that make EditBackup
 // into the record (refused with a message when another client has dropped
 // it meanwhile); for a new one, when the server does not have it yet,

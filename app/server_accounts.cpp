@@ -105,6 +105,14 @@ std::string SystemAccountMessage(const UserRecord& rec, const char* what) {
   return "»" + rec.User + "@" + rec.Host + "« belongs to the server: it cannot be " + what;
 }
 
+bool SameAccount(const UserRecord& rec, const std::string& host, const std::string& user) {
+  if (rec.User != user || rec.Host.size() != host.size()) return false;
+  if (Accounts.Path == AccountPath::Classic) return rec.Host == host;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::equal(host.begin(), host.end(), rec.Host.begin(),
+                    [&](char a, char b) { return lower(a) == lower(b); });
+}
+
 bool IsOwnAccount(const UserRecord& rec) {
   if (Accounts.Path == AccountPath::Classic) {
     return rec.Host == Config.Host && rec.User == Config.User;

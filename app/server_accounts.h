@@ -45,6 +45,12 @@ bool IsSystemAccount(const UserRecord& rec);
 // "deleted").
 std::string SystemAccountMessage(const UserRecord& rec, const char* what);
 
+// True when Rec is the account Host and User name on the session's server:
+// the user names compared exactly; the hosts exactly on the classic path,
+// else without regard to the case of ASCII letters (CREATE USER keeps host
+// names in lower case, and MySQL compares them so).
+bool SameAccount(const UserRecord& rec, const std::string& host, const std::string& user);
+
 // True for the account the program is logged in with: on the classic path
 // the configured host and user name, else the one CURRENT_USER() named
 // (compared exactly).

@@ -37,7 +37,7 @@ void LoadUsers() {
 
 int FindUser(const std::string& host, const std::string& user) {
   for (int i = 1; i <= UserCount; ++i) {
-    if (Users[i] && Users[i]->Host == host && Users[i]->User == user) return i;
+    if (Users[i] && SameAccount(*Users[i], host, user)) return i;
   }
   return 0;
 }

@@ -36,8 +36,9 @@ void TakeResult();
 // Releases every record, last to first; UserCount becomes 0.
 void ReleaseUsers();
 
-// The slot of the account with exactly this Host and User (case matters),
-// or 0 when the table holds none.
+// The slot of the first account that Host and User name (SameAccount: on
+// the classic table exactly, case mattering; on the others the host without
+// regard to ASCII case), or 0 when the table holds none.
 int FindUser(const std::string& host, const std::string& user);
 
 }  // namespace app

@@ -1,11 +1,13 @@
-// The account statements against a current server (the modern flavour,
-// MariaDB 10.11), through the program's own dialogs with typed keys: only
+// The account statements against the current servers (MariaDB 10.11, 11.8
+// and MySQL 9), through the program's own dialogs with typed keys: only
 // what the operator changed is sent, everything else about an account stays
 // (its method, TLS requirement, limits, object grants); passwords the
 // server's own client then logs in with; new accounts, also one another
 // client made meanwhile; deleting users and roles; the accounts the program
-// keeps its hands off; values that reach the server exactly; and statements
-// the server refuses, shown with its text while the dialog stays open.
+// keeps its hands off; values that reach the server exactly, and names its
+// columns cannot hold refused before anything is changed; and statements
+// the server refuses (no right, a password policy), shown with its text
+// while the dialog stays open.
 #include "app/account_sql.h"
 #include "app/delete_user.h"
 #include "app/edit_dialog.h"
@@ -23,8 +25,8 @@ namespace {
 using namespace edittest;
 using clsMySQL::Hex;
 using testsupport::LoginAs;
-using testsupport::ModernServer;
 using testsupport::RunSql;
+using testsupport::Sandbox;
 
 // The last text the edit dialog and the confirmation window draw.
 const char* const kDrawn = "Default user";
@@ -45,37 +47,104 @@ std::string FlagKeys(const std::string& flags) {
   return keys;
 }
 
-class AccountStatements : public EditTest {
+// What differs between the servers that take the account statements.
+struct Flavour {
+  const char* Name;
+  const Sandbox& (*Server)();
+  AccountPath Path;
+  // The method of an account made with IDENTIFIED BY.
+  const char* Plugin;
+  // Whether ed25519 accounts can be made (MariaDB).
+  bool Ed25519;
+  // The statement that sets a password, as the error box names it.
+  const char* PasswordWhat;
+  // The host of the role "create role dovtest_role" makes, and how GRANT
+  // and DROP ROLE name it.
+  const char* RoleHost;
+  const char* RoleName;
+  // The server's own accounts, at localhost.
+  std::vector<std::string> SystemUsers;
+  // The length of the User column; whether the Host column is ASCII.
+  int UserLength;
+  bool AsciiHost;
+  // The password policy, on and off again.
+  const char* PolicyOn;
+  const char* PolicyOff;
+};
+
+const Flavour kFlavours[] = {
+    {"modern", testsupport::ModernServer, AccountPath::MariaDB, "mysql_native_password", true,
+     "SET PASSWORD", "", "'dovtest_role'", {"mariadb.sys"}, 128, false,
+     "install soname 'simple_password_check'", "uninstall soname 'simple_password_check'"},
+    {"mariadb11", testsupport::MariaDB11Server, AccountPath::MariaDB, "mysql_native_password", true,
+     "SET PASSWORD", "", "'dovtest_role'", {"mariadb.sys"}, 128, false,
+     "install soname 'simple_password_check'", "uninstall soname 'simple_password_check'"},
+    {"mysql9", testsupport::MySQL9Server, AccountPath::MySQL, "caching_sha2_password", false,
+     "ALTER USER", "%", "'dovtest_role'@'%'", {"mysql.infoschema", "mysql.session", "mysql.sys"}, 32,
+     true, "install component 'file://component_validate_password'",
+     "uninstall component 'file://component_validate_password'"},
+};
+
+// A flavour by its name in the tests' messages.
+void PrintTo(const Flavour& flavour, std::ostream* os) { *os << flavour.Name; }
+
+class AccountStatements : public EditTest, public ::testing::WithParamInterface<Flavour> {
  protected:
   void SetUp() override {
     EditTest::SetUp();
-    OpenAccounts(ModernServer());
+    OpenAccounts(Server());
   }
   void TearDown() override {
     Session.reset();
+    if (policy_) RunSql(Server(), GetParam().PolicyOff);
     for (const std::string& account : created_) {
-      RunSql(ModernServer(), "set names utf8mb4; drop user if exists " + account);
+      RunSql(Server(), "set names utf8mb4; drop user if exists " + account);
     }
     EditTest::TearDown();
   }
+  const Sandbox& Server() const { return GetParam().Server(); }
+  AccountPath Path() const { return GetParam().Path; }
+  std::string Sql(const std::string& sql) const { return RunSql(Server(), "set names utf8mb4; " + sql); }
   // Makes an account with the server's own client (SQL after CREATE USER
   // names it as Account, e.g. "identified by 'x'"), and more statements.
   void Make(const std::string& user, const std::string& host, const std::string& create = "",
             const std::string& more = "") {
     const std::string account = Account(user, host);
     created_.push_back(account);
-    RunSql(ModernServer(), "set names utf8mb4; drop user if exists " + account + "; create user " +
-                               account + " " + create + ";" + more);
+    Sql("drop user if exists " + account + "; create user " + account + " " + create + ";" + more);
   }
   void Forget(const std::string& user, const std::string& host) {
     created_.push_back(Account(user, host));
   }
-  static std::string Grants(const std::string& user, const std::string& host) {
-    return RunSql(ModernServer(), "set names utf8mb4; show grants for " + Account(user, host));
+  // Switches the server's password policy on until the test ends.
+  void PolicyOn() {
+    Sql(GetParam().PolicyOn);
+    policy_ = true;
   }
-  static std::string Plugin(const std::string& user, const std::string& host) {
-    return RunSql(ModernServer(), "set names utf8mb4; select plugin from mysql.user where user = " +
-                                      Quoted(user) + " and host = " + Quoted(host));
+  std::string Grants(const std::string& user, const std::string& host) const {
+    return Sql("show grants for " + Account(user, host));
+  }
+  std::string Plugin(const std::string& user, const std::string& host) const {
+    return Sql("select plugin from mysql.user where user = " + Quoted(user) + " and host = " +
+               Quoted(host));
+  }
+  // What a save must leave as it was: the stored password, the TLS
+  // requirement and the limit of queries.
+  std::string Kept(const std::string& user, const std::string& host) const {
+    return Sql("select hex(authentication_string), ssl_type, max_questions from mysql.user where user = " +
+               Quoted(user) + " and host = " + Quoted(host));
+  }
+  int AccountCount() const { return std::stoi(Sql("select count(*) from mysql.user")); }
+  // The statements that carry a password as the general log shows them:
+  // MariaDB's as sent; MySQL writes them out anew with <secret> in place of
+  // the password.
+  std::string PasswordSent(const std::string& account, const std::string& password) const {
+    if (Path() == AccountPath::MySQL) return "ALTER USER " + account + " IDENTIFIED BY <secret>";
+    return "set password for " + account + " = password('" + password + "')";
+  }
+  std::string CreateSent(const std::string& account, const std::string& password) const {
+    if (Path() == AccountPath::MySQL) return "CREATE USER " + account + " IDENTIFIED BY <secret>";
+    return "create user " + account + " identified by '" + password + "'";
   }
   static int Find(const std::string& host, const std::string& user) {
     for (int i = 1; i <= UserCount; ++i) {
@@ -93,15 +162,15 @@ class AccountStatements : public EditTest {
   // the table (checked to come last).
   std::vector<std::string> Sent() const {
     std::vector<std::string> sent = StatementsSinceMark();
-    const std::string list = Joined(ListUsersSql(AccountPath::MariaDB));
+    const std::string list = Joined(ListUsersSql(Path()));
     EXPECT_FALSE(sent.empty());
     if (!sent.empty() && sent.back() == list) sent.pop_back();
     for (const std::string& s : sent) EXPECT_EQ(s.find("flush"), std::string::npos) << s;
     return sent;
   }
   // The check of the account User@Host that every save starts with.
-  static std::string Check(const std::string& user, const std::string& host) {
-    return Joined(AccountCheckSql(Record(host, user), AccountPath::MariaDB, kMode));
+  std::string Check(const std::string& user, const std::string& host) const {
+    return Joined(AccountCheckSql(Record(host, user), Path(), kMode));
   }
   // Edits the account User@Host with Keys (typed once the dialog shows)
   // and returns what was sent after the account's check (which must come
@@ -153,19 +222,21 @@ class AccountStatements : public EditTest {
   }
 
   std::vector<std::string> created_;
+  bool policy_ = false;
 };
 
 // Switching privileges on and off sends one GRANT and one REVOKE of those
 // alone and no password; the account's password, TLS requirement, limits
 // and database grants are as they were. GRANT OPTION goes alone as GRANT
 // USAGE ... WITH GRANT OPTION and comes off with REVOKE GRANT OPTION.
-TEST_F(AccountStatements, OnlyTheSwitchedPrivilegesAreSentAndNothingElseChanges) {
+TEST_P(AccountStatements, OnlyTheSwitchedPrivilegesAreSentAndNothingElseChanges) {
   Make("keep", "h", "identified by 'old' require ssl with max_queries_per_hour 10",
        "grant select, insert on *.* to 'keep'@'h'; grant all on dovtest_db.* to 'keep'@'h'");
   const std::vector<std::string> before = Lines(Grants("keep", "h"));
   ASSERT_EQ(before.size(), 2u);
   ASSERT_NE(before[0].find("GRANT SELECT, INSERT ON *.* TO `keep`@`h`"), std::string::npos);
-  const std::string hash = RunSql(ModernServer(), "select Password from mysql.user where user = 'keep'");
+  const std::string kept = Kept("keep", "h");
+  ASSERT_NE(kept.find("\tANY\t10\n"), std::string::npos) << kept;
 
   // Select off, Update on.
   EXPECT_EQ(EditWith("keep", "h", FlagKeys("n-y")),
@@ -176,9 +247,8 @@ TEST_F(AccountStatements, OnlyTheSwitchedPrivilegesAreSentAndNothingElseChanges)
   std::string expected = before[0];
   expected.replace(expected.find("SELECT, INSERT"), 14, "INSERT, UPDATE");
   EXPECT_EQ(after[0], expected);
-  EXPECT_NE(after[0].find("REQUIRE SSL WITH MAX_QUERIES_PER_HOUR 10"), std::string::npos) << after[0];
   EXPECT_EQ(after[1], before[1]);
-  EXPECT_EQ(RunSql(ModernServer(), "select Password from mysql.user where user = 'keep'"), hash);
+  EXPECT_EQ(Kept("keep", "h"), kept);
 
   // Grant alone on, then off again together with Insert.
   EXPECT_EQ(EditWith("keep", "h", FlagKeys("----------y")),
@@ -189,49 +259,50 @@ TEST_F(AccountStatements, OnlyTheSwitchedPrivilegesAreSentAndNothingElseChanges)
   after = Lines(Grants("keep", "h"));
   EXPECT_NE(after[0].find("GRANT UPDATE ON *.*"), std::string::npos) << after[0];
   EXPECT_EQ(after[0].find("GRANT OPTION"), std::string::npos) << after[0];
+  EXPECT_EQ(after[1], before[1]);
 
   // Saved at once: nothing at all is sent but the list.
   EXPECT_EQ(EditWith("keep", "h", kCtrlEnter), std::vector<std::string>{});
-  EXPECT_EQ(RunSql(ModernServer(), "select Password from mysql.user where user = 'keep'"), hash);
+  EXPECT_EQ(Kept("keep", "h"), kept);
 }
 
 // A password typed over the eight asterisks is set with SET PASSWORD ...
-// = PASSWORD(): the server's own client logs in with the new one and not
-// with the old; an ed25519 account stays ed25519. Texts beyond ASCII and
+// = PASSWORD() on MariaDB, ALTER USER ... IDENTIFIED BY on MySQL: the
+// server's own client logs in with the new one and not with the old; the
+// account keeps its method (ed25519 stays ed25519). Texts beyond ASCII and
 // longer than the field are taken whole.
-TEST_F(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
-  RunSql(ModernServer(), "install soname 'auth_ed25519'");
+TEST_P(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
+  std::vector<std::pair<std::string, std::string>> accounts = {{"pwc", GetParam().Plugin}};
   Make("pwc", "%", "identified by 'old'");
-  Make("edc", "%", "identified via ed25519 using password('old')");
+  if (GetParam().Ed25519) {
+    testsupport::EnsurePlugin(Server(), "ed25519", "install soname 'auth_ed25519'");
+    Make("edc", "%", "identified via ed25519 using password('old')");
+    accounts.emplace_back("edc", "ed25519");
+  }
   const std::string forty = "forty-characters-of-password-0123456789!";
   ASSERT_EQ(forty.size(), 40u);
-  const struct {
-    std::string User, Password, Plugin;
-  } cases[] = {
-      {"pwc", "p\u00e4ssw\u00f6rd", "mysql_native_password"},
-      {"edc", "p\u00e4ssw\u00f6rd", "ed25519"},
-      {"pwc", forty, "mysql_native_password"},
-      {"edc", forty, "ed25519"},
-  };
-  std::map<std::string, std::string> current = {{"pwc", "old"}, {"edc", "old"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.User + " " + c.Password);
-    LoadUsers();
-    const int slot = Find("%", c.User);
-    ASSERT_GT(slot, 0);
-    EXPECT_EQ(Users[slot]->Password, kPasswordSet);
-    EXPECT_EQ(EditWith(c.User, "%", Paste(c.Password) + kCtrlEnter),
-              std::vector<std::string>{"set password for '" + c.User + "'@'%' = password('" +
-                                       c.Password + "')"});
-    EXPECT_EQ(LoginAs(ModernServer(), c.User, c.Password), c.User + "@%");
-    EXPECT_EQ(LoginAs(ModernServer(), c.User, current[c.User]), std::nullopt);
-    current[c.User] = c.Password;
-    EXPECT_EQ(Plugin(c.User, "%"), c.Plugin + "\n");
+  std::map<std::string, std::string> current;
+  for (const std::string& password : {std::string("p\u00e4ssw\u00f6rd"), forty}) {
+    for (const auto& [user, plugin] : accounts) {
+      SCOPED_TRACE(user + " " + password);
+      if (current.count(user) == 0) current[user] = "old";
+      LoadUsers();
+      const int slot = Find("%", user);
+      ASSERT_GT(slot, 0);
+      EXPECT_EQ(Users[slot]->Password, kPasswordSet);
+      EXPECT_EQ(EditWith(user, "%", Paste(password) + kCtrlEnter),
+                std::vector<std::string>{PasswordSent("'" + user + "'@'%'", password)});
+      EXPECT_EQ(LoginAs(Server(), user, password), user + "@%");
+      EXPECT_EQ(LoginAs(Server(), user, current[user]), std::nullopt);
+      current[user] = password;
+      EXPECT_EQ(Plugin(user, "%"), plugin + "\n");
+    }
   }
   // Emptied, the field sets the empty password.
   EXPECT_EQ(EditWith("pwc", "%", kBackspace + kCtrlEnter),
-            std::vector<std::string>{"set password for 'pwc'@'%' = password('')"});
-  EXPECT_EQ(LoginAs(ModernServer(), "pwc", ""), "pwc@%");
+            std::vector<std::string>{PasswordSent("'pwc'@'%'", "")});
+  EXPECT_EQ(LoginAs(Server(), "pwc", ""), "pwc@%");
+  EXPECT_EQ(Plugin("pwc", "%"), std::string(GetParam().Plugin) + "\n");
   LoadUsers();
   EXPECT_EQ(Users[Find("%", "pwc")]->Password, "");
 }
@@ -240,16 +311,16 @@ TEST_F(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
 // privileges. One another client made after the list was loaded is changed
 // from what the server has: the flags that differ, no password when none
 // was typed.
-TEST_F(AccountStatements, NewAccountsAreCreatedOrTakenAsTheServerHasThem) {
+TEST_P(AccountStatements, NewAccountsAreCreatedOrTakenAsTheServerHasThem) {
   Forget("newbie", "127.0.0.1");
   Config.DefaultUser.Privs[Select] = true;
-  const std::string check =
-      Joined(AccountCheckSql(Record("127.0.0.1", "newbie"), AccountPath::MariaDB, kMode));
   EXPECT_EQ(AddWith("127.0.0.1" + kEnter + "newbie" + kEnter + "s3cret" + FlagKeys("-y")),
-            (std::vector<std::string>{check, "create user 'newbie'@'127.0.0.1' identified by 's3cret'",
+            (std::vector<std::string>{Check("newbie", "127.0.0.1"),
+                                      CreateSent("'newbie'@'127.0.0.1'", "s3cret"),
                                       "grant select, insert on *.* to 'newbie'@'127.0.0.1'"}));
   EXPECT_NE(Grants("newbie", "127.0.0.1").find("GRANT SELECT, INSERT ON *.*"), std::string::npos);
-  EXPECT_EQ(LoginAs(ModernServer(), "newbie", "s3cret"), "newbie@127.0.0.1");
+  EXPECT_EQ(LoginAs(Server(), "newbie", "s3cret"), "newbie@127.0.0.1");
+  EXPECT_EQ(Plugin("newbie", "127.0.0.1"), std::string(GetParam().Plugin) + "\n");
 
   // Another client makes "late" while the dialog is open.
   LoadUsers();
@@ -257,25 +328,25 @@ TEST_F(AccountStatements, NewAccountsAreCreatedOrTakenAsTheServerHasThem) {
   Forget("late", "h");
   MarkLog();
   TypeScript({{kDrawn, "h" + kEnter + "late" + kEnter + kEnter + kEnter + "y" + kCtrlEnter}});
-  RunSql(ModernServer(), "create user 'late'@'h' identified by 'theirs'; grant drop on *.* to 'late'@'h'");
+  Sql("create user 'late'@'h' identified by 'theirs'; grant drop on *.* to 'late'@'h'");
+  const std::string theirs = Kept("late", "h");
   EXPECT_TRUE(EditUser(slot, true));
   JoinTypist();
-  const std::string lateCheck = Joined(AccountCheckSql(Record("h", "late"), AccountPath::MariaDB, kMode));
-  EXPECT_EQ(Sent(), (std::vector<std::string>{lateCheck, "grant select, insert on *.* to 'late'@'h'",
+  EXPECT_EQ(Sent(), (std::vector<std::string>{Check("late", "h"),
+                                              "grant select, insert on *.* to 'late'@'h'",
                                               "revoke drop on *.* from 'late'@'h'"}));
-  EXPECT_NE(Grants("late", "h").find("GRANT SELECT, INSERT ON *.* TO `late`@`h` IDENTIFIED BY PASSWORD"),
-            std::string::npos)
-      << "the password another client set stays";
+  EXPECT_NE(Grants("late", "h").find("GRANT SELECT, INSERT ON *.* TO `late`@`h`"), std::string::npos);
+  EXPECT_EQ(Kept("late", "h"), theirs) << "the password another client set stays";
 }
 
 // An account another client dropped while the dialog was open is not made
 // anew by a GRANT: the save is refused with the reason.
-TEST_F(AccountStatements, AnAccountDroppedMeanwhileIsNotMadeAnew) {
+TEST_P(AccountStatements, AnAccountDroppedMeanwhileIsNotMadeAnew) {
   Make("gone", "h");
   LoadUsers();
   const int slot = Find("h", "gone");
   ASSERT_GT(slot, 0);
-  RunSql(ModernServer(), "drop user 'gone'@'h'");
+  Sql("drop user 'gone'@'h'");
   MarkLog();
   TypeScript({{kDrawn, FlagKeys("y")}, {"is no longer on the server", "x"}, {kPressAnyKey, kEsc, true}});
   EXPECT_TRUE(EditUser(slot, false));
@@ -285,49 +356,134 @@ TEST_F(AccountStatements, AnAccountDroppedMeanwhileIsNotMadeAnew) {
                 .find("\u00bbgone@h\u00ab is no longer on the server: nothing was changed"),
             std::string::npos);
   EXPECT_EQ(Sent(), std::vector<std::string>{Check("gone", "h")});
-  EXPECT_EQ(RunSql(ModernServer(), "select count(*) from mysql.user where user = 'gone'"), "0\n");
+  EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'gone'"), "0\n");
 }
 
 // Quotes, a backslash, the wildcards, a double quote, a backtick and a
-// semicolon, a name of 70 characters and one beyond ASCII reach the server
-// exactly; the accounts are deleted with DROP USER, alone.
-TEST_F(AccountStatements, NamesReachTheServerExactly) {
+// semicolon, a name as long as the server's column and one beyond ASCII
+// reach the server exactly; the accounts are deleted with DROP USER, alone.
+TEST_P(AccountStatements, NamesReachTheServerExactly) {
   const struct {
     std::string User, Host;
   } names[] = {
       {"a'b\\c%_\"`;", "h'%_\\\"`;"},
-      {std::string(70, 'u'), "h70"},
-      {"\u010den\u011bk", "h"},
+      {std::string(static_cast<std::size_t>(GetParam().UserLength), 'u'), "hlong"},
+      {"\u010den\u011bk", "127.0.0.1"},
   };
   for (const auto& n : names) {
     SCOPED_TRACE(Hex(n.User));
     Forget(n.User, n.Host);
     const std::vector<std::string> sent = AddWith(n.Host + kEnter + n.User + kEnter + "pw" + kCtrlEnter);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1], "create user " + AccountName(Record(n.Host, n.User), AccountPath::MariaDB, kMode) +
-                           " identified by 'pw'");
-    EXPECT_EQ(RunSql(ModernServer(), "select hex(User), hex(Host) from mysql.user where hex(User) = '" +
-                                         Hex(n.User) + "'"),
+    const std::string name = AccountName(Record(n.Host, n.User), Path(), kMode);
+    if (Path() == AccountPath::MySQL) {
+      // MySQL's log writes the statement anew, with quotes of its own.
+      EXPECT_EQ(sent[1].rfind("CREATE USER '", 0), 0u) << sent[1];
+    } else {
+      EXPECT_EQ(sent[1], CreateSent(name, "pw"));
+    }
+    EXPECT_EQ(Sql("select hex(User), hex(Host) from mysql.user where hex(User) = '" + Hex(n.User) + "'"),
               Hex(n.User) + "\t" + Hex(n.Host) + "\n");
-    const std::string others = RunSql(ModernServer(), "select count(*) from mysql.global_priv");
+    if (n.Host == "127.0.0.1") {
+      EXPECT_EQ(LoginAs(Server(), n.User, "pw"), n.User + "@" + n.Host) << "the server's client logs in";
+    }
+    const int others = AccountCount();
     LoadUsers();
+    MarkLog();
     TypeScript({{kConfirm, "y"}});
     EXPECT_TRUE(DeleteUser(Find(n.Host, n.User)));
     JoinTypist();
-    EXPECT_EQ(RunSql(ModernServer(), "select count(*) from mysql.user where hex(User) = '" +
-                                         Hex(n.User) + "'"),
-              "0\n");
-    EXPECT_EQ(std::stoi(RunSql(ModernServer(), "select count(*) from mysql.global_priv")),
-              std::stoi(others) - 1);
+    EXPECT_EQ(StatementsSinceMark(), std::vector<std::string>{"drop user " + name});
+    EXPECT_EQ(Sql("select count(*) from mysql.user where hex(User) = '" + Hex(n.User) + "'"), "0\n");
+    EXPECT_EQ(AccountCount(), others - 1);
   }
 }
 
-// Roles: their dialog has no password field and changes privileges only,
-// naming the role bare; Del drops them with DROP ROLE.
-TEST_F(AccountStatements, RolesAreEditedAndDroppedAsRoles) {
-  RunSql(ModernServer(), "drop role if exists dovtest_role; create role dovtest_role");
+// A new name the server's columns cannot hold is refused in the dialog,
+// which stays open, and nothing is made: one longer than the User column
+// before anything is sent; a character outside the column's character set
+// (four bytes of UTF-8 in User or Host; on MySQL anything beyond ASCII in
+// Host) once the server has refused to compare it, where CREATE USER would
+// have stored '?' in its place.
+TEST_P(AccountStatements, NamesTheServerCannotHoldAreRefusedInPlace) {
+  const std::string tooLong(static_cast<std::size_t>(GetParam().UserLength) + 1, 'u');
+  struct Case {
+    std::string Host, User, Message;
+    bool Sent;  // whether the server was asked
+  };
+  std::vector<Case> cases = {
+      {"h", tooLong, "\u00bbUser\u00ab can hold at most " + std::to_string(GetParam().UserLength) +
+                         " characters", false},
+      {"h", "a\U0001F600", "\u00bbUser\u00ab holds a character the server's table cannot store", true},
+      {"h\U0001F600", "u", "\u00bbHost\u00ab holds a character the server's table cannot store", true},
+  };
+  if (GetParam().AsciiHost) {
+    cases.push_back({"\u010den\u011bk", "u",
+                     "\u00bbHost\u00ab holds a character the server's table cannot store", true});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const int before = AccountCount();
+    LoadUsers();
+    const int slot = AddSlot();
+    MarkLog();
+    TypeScript({{kDrawn, Paste(c.Host) + kEnter + Paste(c.User) + kEnter + "pw" + kCtrlEnter},
+                {c.Message, "x"},
+                {kPressAnyKey, kEsc, true}});
+    EditUser(slot, true);
+    JoinTypist();
+    ASSERT_EQ(snapshots_.size(), 3u);
+    EXPECT_NE(TextAt(snapshots_[2], 1, 1, 80 * 25).find(kDrawn), std::string::npos)
+        << "the dialog stays open";
+    snapshots_.clear();
+    const std::vector<std::string> sent = StatementsSinceMark();
+    if (c.Sent) {
+      ASSERT_FALSE(sent.empty());
+      EXPECT_EQ(sent.front(), Check(c.User, c.Host));
+    }
+    for (const std::string& st : sent) {
+      EXPECT_TRUE(st.rfind("select ", 0) == 0) << st;
+    }
+    EXPECT_EQ(AccountCount(), before);
+    EXPECT_EQ(Sql("select count(*) from mysql.user where user like '%?%' or host like '%?%'"), "0\n");
+  }
+}
+
+// The servers keep host names in lower case and take them without regard
+// to case: a new account typed with capitals in its host beside the same
+// account in lower case is refused as a duplicate, and nothing is sent;
+// another is kept in lower case and found again in the table loaded anew.
+TEST_P(AccountStatements, HostNamesAreTakenWithoutRegardToCase) {
+  Make("caps", "myhost", "identified by 'old'");
+  Forget("caps", "otherhost");
+  const std::string kept = Kept("caps", "myhost");
   LoadUsers();
-  const int slot = Find("", "dovtest_role");
+  const int slot = AddSlot();
+  MarkLog();
+  const std::string duplicate = "This \u00bbHost\u00ab and \u00bbUser\u00ab already exists";
+  TypeScript({{kDrawn, "MyHost" + kEnter + "caps" + kEnter + "new" + kCtrlEnter},
+              {duplicate, "x"},
+              {kPressAnyKey, kEsc, true}});
+  EXPECT_FALSE(EditUser(slot, true));
+  JoinTypist();
+  EXPECT_EQ(snapshots_.size(), 3u);
+  EXPECT_TRUE(StatementsSinceMark().empty());
+  EXPECT_EQ(Kept("caps", "myhost"), kept);
+
+  EXPECT_EQ(AddWith("OtherHost" + kEnter + "caps" + kEnter + "new" + kCtrlEnter).size(), 2u);
+  EXPECT_EQ(Sql("select Host from mysql.user where User = 'caps' order by Host"), "myhost\notherhost\n");
+  const int saved = FindUser(LastSaved.Host, LastSaved.User);
+  ASSERT_GT(saved, 0);
+  EXPECT_EQ(Users[saved]->Host, "otherhost");
+}
+
+// Roles: their dialog has no password field and changes privileges only,
+// naming the role as the server expects; Del drops them with DROP ROLE.
+TEST_P(AccountStatements, RolesAreEditedAndDroppedAsRoles) {
+  const std::string role = GetParam().RoleName;
+  Sql("drop role if exists dovtest_role; create role dovtest_role");
+  LoadUsers();
+  const int slot = Find(GetParam().RoleHost, "dovtest_role");
   ASSERT_GT(slot, 0);
   EXPECT_TRUE(Users[slot]->IsRole);
   EXPECT_EQ(RowText(*Users[slot]).substr(18, 6), "[role]");
@@ -336,46 +492,53 @@ TEST_F(AccountStatements, RolesAreEditedAndDroppedAsRoles) {
   TypeScript({{kDrawn, "y" + kCtrlEnter}});
   EXPECT_TRUE(EditUser(slot, false));
   JoinTypist();
-  EXPECT_EQ(Sent(), (std::vector<std::string>{Check("dovtest_role", ""),
-                                              "grant select on *.* to 'dovtest_role'"}));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{Check("dovtest_role", GetParam().RoleHost),
+                                              "grant select on *.* to " + role}));
   EXPECT_EQ(snapshots_.size(), 1u);
   EXPECT_EQ(TextAt(snapshots_[0], 8, 9, 34), "Role: privileges only, no password");
+  EXPECT_NE(Sql("show grants for dovtest_role").find("GRANT SELECT ON *.* TO `dovtest_role`"),
+            std::string::npos);
   LoadUsers();
   MarkLog();
   TypeScript({{kConfirm, "y"}});
-  EXPECT_TRUE(DeleteUser(Find("", "dovtest_role")));
+  EXPECT_TRUE(DeleteUser(Find(GetParam().RoleHost, "dovtest_role")));
   JoinTypist();
-  EXPECT_EQ(StatementsSinceMark(), std::vector<std::string>{"drop role 'dovtest_role'"});
-  EXPECT_EQ(RunSql(ModernServer(), "select count(*) from mysql.user where user = 'dovtest_role'"), "0\n");
+  EXPECT_EQ(StatementsSinceMark(), std::vector<std::string>{"drop role " + role});
+  EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'dovtest_role'"), "0\n");
 }
 
-// The server's own account can be neither edited nor deleted, and the
+// The server's own accounts can be neither edited nor deleted, and the
 // account the program is logged in with, reached through a wildcard host,
 // is not deleted: each says why, and nothing is sent.
-TEST_F(AccountStatements, SystemAndOwnAccountsAreLeftAlone) {
+TEST_P(AccountStatements, SystemAndOwnAccountsAreLeftAlone) {
   LoadUsers();
-  const int system = Find("localhost", "mariadb.sys");
-  ASSERT_GT(system, 0);
   MarkLog();
-  TypeScript({{"cannot be edited", "x"}});
-  EXPECT_FALSE(EditUser(system, false));
-  JoinTypist();
-  TypeScript({{"cannot be deleted", "x"}});
-  EXPECT_FALSE(DeleteUser(system));
-  JoinTypist();
-  ASSERT_EQ(snapshots_.size(), 2u);
+  std::size_t shown = 0;
+  for (const std::string& user : GetParam().SystemUsers) {
+    SCOPED_TRACE(user);
+    const int system = Find("localhost", user);
+    ASSERT_GT(system, 0);
+    EXPECT_NE(RowText(*Users[system]).find("localhost [system]"), std::string::npos);
+    TypeScript({{"\u00bb" + user + "@localhost\u00ab belongs to the server: it cannot be edited", "x"}});
+    EXPECT_FALSE(EditUser(system, false));
+    JoinTypist();
+    TypeScript({{"\u00bb" + user + "@localhost\u00ab belongs to the server: it cannot be deleted", "x"}});
+    EXPECT_FALSE(DeleteUser(system));
+    JoinTypist();
+    EXPECT_EQ(snapshots_.size(), shown += 2);
+  }
   EXPECT_TRUE(StatementsSinceMark().empty());
 
   Make("wild", "%", "", "grant all on *.* to 'wild'@'%' with grant option");
-  OpenAccounts(ModernServer(), "wild");
+  OpenAccounts(Server(), "wild");
   LoadUsers();
   MarkLog();
   TypeScript({{"your root account", "x"}});
   EXPECT_FALSE(DeleteUser(Find("%", "wild")));
   JoinTypist();
-  EXPECT_EQ(snapshots_.size(), 3u);
+  EXPECT_EQ(snapshots_.size(), shown + 1);
   EXPECT_TRUE(StatementsSinceMark().empty());
-  EXPECT_EQ(RunSql(ModernServer(), "select count(*) from mysql.user where user = 'wild'"), "1\n");
+  EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'wild'"), "1\n");
 }
 
 // A login without the right to grant: the password goes through, the GRANT
@@ -383,12 +546,12 @@ TEST_F(AccountStatements, SystemAndOwnAccountsAreLeftAlone) {
 // between words, and what was carried out; the dialog stays open with what
 // was typed; left with Esc, the table is loaded again. A second save sends
 // only what is still to do.
-TEST_F(AccountStatements, ARefusedStatementIsShownAndTheDialogStaysOpen) {
+TEST_P(AccountStatements, ARefusedStatementIsShownAndTheDialogStaysOpen) {
   Make("weak", "%", "", "grant select, create user on *.* to 'weak'@'%'; grant update on mysql.* to 'weak'@'%'");
-  Make("victim", "h", "identified by 'old'");
-  OpenAccounts(ModernServer(), "weak");
+  Make("victim", "%", "identified by 'old'");
+  OpenAccounts(Server(), "weak");
   LoadUsers();
-  const int slot = Find("h", "victim");
+  const int slot = Find("%", "victim");
   ASSERT_GT(slot, 0);
   MarkLog();
   const std::string refused = "The server refused GRANT with error 1045";
@@ -399,12 +562,12 @@ TEST_F(AccountStatements, ARefusedStatementIsShownAndTheDialogStaysOpen) {
               {refused, kEsc, true}});
   EXPECT_TRUE(EditUser(slot, false));
   JoinTypist();
-  const std::string grant = "grant select on *.* to 'victim'@'h'";
-  const std::string check = Check("victim", "h");
-  EXPECT_EQ(Sent(), (std::vector<std::string>{check, "set password for 'victim'@'h' = password('new')",
-                                              grant, check, grant}));
-  EXPECT_EQ(RunSql(ModernServer(), "select Password = password('new') from mysql.user where user = 'victim'"),
-            "1\n");
+  const std::string grant = "grant select on *.* to 'victim'@'%'";
+  const std::string check = Check("victim", "%");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{check, PasswordSent("'victim'@'%'", "new"), grant, check,
+                                              grant}));
+  EXPECT_EQ(LoginAs(Server(), "victim", "new"), "victim@%");
+  EXPECT_EQ(Grants("victim", "%").find("SELECT"), std::string::npos);
   ASSERT_EQ(snapshots_.size(), 5u);
   // The box: the message wrapped between words to lines of at most 75
   // characters, what was carried out on a line of its own.
@@ -415,7 +578,7 @@ TEST_F(AccountStatements, ARefusedStatementIsShownAndTheDialogStaysOpen) {
   ASSERT_EQ(lines.size(), 5u) << "two lines of message, what was done, a blank, the key";
   EXPECT_EQ(lines[0] + " " + lines[1], message);
   EXPECT_LE(platform::CharacterCount(lines[0]), 75u);
-  EXPECT_EQ(lines[2], "Already carried out: SET PASSWORD.");
+  EXPECT_EQ(lines[2], "Already carried out: " + std::string(GetParam().PasswordWhat) + ".");
   // The second attempt sent the GRANT alone.
   lines = BoxLines(snapshots_[3]);
   ASSERT_EQ(lines.size(), 5u);
@@ -425,6 +588,54 @@ TEST_F(AccountStatements, ARefusedStatementIsShownAndTheDialogStaysOpen) {
   // The session goes on.
   EXPECT_EQ(clsMySQL::Rows(*Session, "select current_user()"), "weak@%\n");
 }
+
+// Under a password policy (MariaDB's simple_password_check, MySQL's
+// component_validate_password) a weak password is refused with 1819: the
+// box says so, the dialog stays open, and a strong password typed over the
+// weak one is saved. A new account with a weak password is not made.
+TEST_P(AccountStatements, APasswordThePolicyRefusesCanBeMendedInTheDialog) {
+  const std::string strong = "Str0ng-Enough!", stronger = "An0ther-Str0ng!";
+  Make("pol", "%", "identified by '" + strong + "'");
+  Forget("polnew", "%");
+  PolicyOn();
+  LoadUsers();
+  const int slot = Find("%", "pol");
+  ASSERT_GT(slot, 0);
+  MarkLog();
+  const std::string refused = "The server refused " + std::string(GetParam().PasswordWhat) + " with error 1819";
+  TypeScript({{kDrawn, "weak" + kCtrlEnter}, {refused, "x"}, {refused, stronger + kCtrlEnter, true}});
+  EXPECT_TRUE(EditUser(slot, false));
+  JoinTypist();
+  ASSERT_EQ(snapshots_.size(), 3u);
+  std::vector<std::string> lines = BoxLines(snapshots_[1]);
+  ASSERT_GE(lines.size(), 4u) << "the refusal, what was done, a blank, the key";
+  std::string message;
+  for (std::size_t i = 0; i + 3 < lines.size(); ++i) message += (i > 0 ? " " : "") + lines[i];
+  EXPECT_EQ(message.rfind(refused + ": Your password does not satisfy the current policy requirements", 0), 0u)
+      << message;
+  EXPECT_EQ(lines[lines.size() - 3], "Nothing was changed.");
+  const std::string check = Check("pol", "%");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{check, PasswordSent("'pol'@'%'", "weak"), check,
+                                              PasswordSent("'pol'@'%'", stronger)}));
+  EXPECT_EQ(LoginAs(Server(), "pol", stronger), "pol@%");
+  EXPECT_EQ(LoginAs(Server(), "pol", strong), std::nullopt);
+
+  const std::string notCreated = "The server refused CREATE USER with error 1819";
+  LoadUsers();
+  const int added = AddSlot();
+  TypeScript({{kDrawn, "%" + kEnter + "polnew" + kEnter + "weak" + kCtrlEnter},
+              {notCreated, "x"},
+              {notCreated, kEsc, true}});
+  EXPECT_TRUE(EditUser(added, true));
+  JoinTypist();
+  EXPECT_EQ(snapshots_.size(), 6u);
+  EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'polnew'"), "0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, AccountStatements, ::testing::ValuesIn(kFlavours),
+                         [](const ::testing::TestParamInfo<Flavour>& param) {
+                           return std::string(param.param.Name);
+                         });
 
 }  // namespace
 }  // namespace app

@@ -322,12 +322,28 @@ TEST_F(EditDialog, ASlotWithoutAUserOpensNothing) {
   EXPECT_EQ(screen::WindowDepth(), 0);
 }
 
-TEST_F(EditDialog, HostAndUserDifferingInCaseAreNoDuplicate) {
-  FillTable({Record("h", "u"), Record("H", "u"), Record("h", "u"), Record("h", "U")});
-  EXPECT_TRUE(IsDuplicate(1));
-  EXPECT_FALSE(IsDuplicate(2));
-  EXPECT_TRUE(IsDuplicate(3));
-  EXPECT_FALSE(IsDuplicate(4));
+// On the classic table case matters in both names; the account statements'
+// servers keep host names in lower case and take them without regard to
+// the case of ASCII letters, user names exactly.
+TEST_F(EditDialog, HostAndUserDifferingInCase) {
+  const struct {
+    AccountPath Path;
+    bool Duplicate[5];
+  } cases[] = {
+      {AccountPath::Classic, {true, false, true, false, false}},
+      {AccountPath::MariaDB, {true, true, true, false, false}},
+      {AccountPath::MySQL, {true, true, true, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Path));
+    Accounts.Path = c.Path;
+    FillTable({Record("h", "u"), Record("H", "u"), Record("h", "u"), Record("h", "U"),
+               Record("\u010c", "u")});
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(IsDuplicate(i), c.Duplicate[i - 1]) << i;
+    EXPECT_EQ(FindUser("H", "u"), c.Path == AccountPath::Classic ? 2 : 1);
+    EXPECT_EQ(FindUser("h", "U"), 4);
+    EXPECT_EQ(FindUser("\u010d", "u"), 0) << "beyond ASCII case matters";
+  }
 }
 
 TEST_F(EditDialog, AnonymousUserCanOnlyBeLeftWithEsc) {

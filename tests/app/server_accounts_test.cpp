@@ -25,6 +25,8 @@ TEST_F(ServerAccountsTest, ThePathAndTheLimitsComeFromTheServersTable) {
       {testsupport::LegacyServer(), AccountPath::Classic, 60, 16, ""},
       // MariaDB 10.11's view, reached over TCP: dov@127.0.0.1.
       {testsupport::ModernServer(), AccountPath::MariaDB, 255, 128, "127.0.0.1"},
+      // MySQL's table: Host char(255) ascii, User char(32).
+      {testsupport::MySQL9Server(), AccountPath::MySQL, 255, 32, "127.0.0.1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Server.Flavour);
@@ -46,17 +48,19 @@ TEST_F(ServerAccountsTest, ThePathAndTheLimitsComeFromTheServersTable) {
 // A login through a wildcard host is matched to the wildcard account, and
 // an account name may hold '@' itself: split at the last one.
 TEST_F(ServerAccountsTest, TheOwnAccountIsTheOneTheServerMatched) {
-  const testsupport::Sandbox& server = testsupport::ModernServer();
   const std::string user = "dov@wild";
-  testsupport::RunSql(server, "drop user if exists 'dov@wild'@'%'; create user 'dov@wild'@'%';"
-                              "grant all on *.* to 'dov@wild'@'%'");
-  OpenAccounts(server, user);
-  EXPECT_EQ(Accounts.OwnUser, user);
-  EXPECT_EQ(Accounts.OwnHost, "%");
-  EXPECT_TRUE(IsOwnAccount(Record("%", user)));
-  EXPECT_FALSE(IsOwnAccount(Record("127.0.0.1", user)));
-  Session.reset();
-  testsupport::RunSql(server, "drop user 'dov@wild'@'%'");
+  for (const testsupport::Sandbox* server : {&testsupport::ModernServer(), &testsupport::MySQL9Server()}) {
+    SCOPED_TRACE(server->Flavour);
+    testsupport::RunSql(*server, "drop user if exists 'dov@wild'@'%'; create user 'dov@wild'@'%';"
+                                 "grant all on *.* to 'dov@wild'@'%'");
+    OpenAccounts(*server, user);
+    EXPECT_EQ(Accounts.OwnUser, user);
+    EXPECT_EQ(Accounts.OwnHost, "%");
+    EXPECT_TRUE(IsOwnAccount(Record("%", user)));
+    EXPECT_FALSE(IsOwnAccount(Record("127.0.0.1", user)));
+    Session.reset();
+    testsupport::RunSql(*server, "drop user 'dov@wild'@'%'");
+  }
 }
 
 TEST_F(ServerAccountsTest, SystemAndOwnAccounts) {

@@ -26,12 +26,35 @@ constexpr int kPassX = 13, kPassY = 9;  // the Pass field on an 80 x 25 screen
 struct Flavour {
   const char* Name;
   const Sandbox& (*Server)();
+  // The role "create role zz_role" makes, as "user@host".
+  const char* Role;
+  // The server's own accounts, as "user@host".
+  std::vector<std::string> SystemAccounts;
+  // More roles, and the statements that make them: MySQL takes a locked
+  // account without a password, and one granted to another, for roles.
+  std::vector<std::string> MoreRoles;
+  const char* MoreRolesSql;
+  // The method of an account made with IDENTIFIED BY; whether ed25519
+  // accounts can be made.
+  const char* Plugin;
+  bool Ed25519;
 };
 
 const Flavour kFlavours[] = {
-    {"modern", testsupport::ModernServer},
-    {"mariadb11", testsupport::MariaDB11Server},
+    {"modern", testsupport::ModernServer, "zz_role@", {"mariadb.sys@localhost"}, {}, "",
+     "mysql_native_password", true},
+    {"mariadb11", testsupport::MariaDB11Server, "zz_role@", {"mariadb.sys@localhost"}, {}, "",
+     "mysql_native_password", true},
+    {"mysql9", testsupport::MySQL9Server, "zz_role@%",
+     {"mysql.infoschema@localhost", "mysql.session@localhost", "mysql.sys@localhost"},
+     {"zz_locked@h", "zz_member@h"},
+     "create user 'zz_locked'@'h' account lock; create user 'zz_member'@'h' identified by 'y';"
+     "grant 'zz_member'@'h' to 'zz_pw'@'%'",
+     "caching_sha2_password", false},
 };
+
+// A flavour by its name in the tests' messages.
+void PrintTo(const Flavour& flavour, std::ostream* os) { *os << flavour.Name; }
 
 class AccountsTerminal : public ::testing::TestWithParam<Flavour> {
  protected:
@@ -93,15 +116,19 @@ class AccountsTerminal : public ::testing::TestWithParam<Flavour> {
 
   static constexpr const char* kCleanUp =
       "drop role if exists zz_role; drop user if exists 'zz_pw'@'%', 'zz_ed'@'%', 'zz_new'@'%', "
-      "'zz_weak'@'%', 'zz_victim'@'h', 'zz_del'@'h'";
+      "'zz_weak'@'%', 'zz_reader'@'%', 'zz_victim'@'h', 'zz_del'@'h', 'zz_locked'@'h', 'zz_member'@'h'";
   std::unique_ptr<DovTerminal> dov_;
 };
 
 // The list holds every account in the server's order, the counter counts
 // them all; a role shows "[role]" in place of its host, the server's own
-// account "[system]" after its host, each in its colour.
+// accounts "[system]" after their host, each in its colour.
 TEST_P(AccountsTerminal, TheListShowsRolesAndSystemAccounts) {
-  Sql("create role zz_role; create user 'zz_pw'@'%' identified by 'x'");
+  Sql("create role zz_role; create user 'zz_pw'@'%' identified by 'x';" +
+      std::string(GetParam().MoreRolesSql));
+  std::vector<std::string> roles = GetParam().MoreRoles;
+  roles.push_back(GetParam().Role);
+  const std::vector<std::string>& system = GetParam().SystemAccounts;
   Start();
   const std::vector<std::string> accounts = Accounts();
   Screen s(T().WaitStable());
@@ -113,10 +140,10 @@ TEST_P(AccountsTerminal, TheListShowsRolesAndSystemAccounts) {
     const int y = 4 + static_cast<int>(i);
     std::string shown = host;
     int attr = kNormal;
-    if (user == "zz_role") {
+    if (std::find(roles.begin(), roles.end(), a) != roles.end()) {
       shown = "[role]";
       attr = 0x1A;
-    } else if (a == "mariadb.sys@localhost") {
+    } else if (std::find(system.begin(), system.end(), a) != system.end()) {
       shown = "localhost [system]";
       attr = kNormalHi1;
     }
@@ -131,26 +158,30 @@ TEST_P(AccountsTerminal, TheListShowsRolesAndSystemAccounts) {
     }
   }
   // Moved over and left again, a marked row gets its colour back.
-  GoTo("zz_role@");
+  GoTo(GetParam().Role);
   Key("Up");
   T().WaitStable();
   const std::vector<std::string> all = Accounts();
-  const int y = 3 + static_cast<int>(std::find(all.begin(), all.end(), "zz_role@") - all.begin()) + 1;
+  const int y = 3 + static_cast<int>(std::find(all.begin(), all.end(), GetParam().Role) - all.begin()) + 1;
   EXPECT_EQ(Screen(T().WaitStable()).WrongAttr(17, 63, y, 0x1A), 0);
 }
 
 // The password field starts with eight asterisks, never the hash; what is
 // typed over them is the password the server's own client logs in with,
-// and an ed25519 account stays ed25519. A new account with its password and
-// a privilege.
+// and the account keeps its method (an ed25519 account stays ed25519). A
+// new account with its password and a privilege.
 TEST_P(AccountsTerminal, PasswordsAndNewAccounts) {
-  Sql("install soname 'auth_ed25519'");
-  Sql("create user 'zz_pw'@'%' identified by 'old';"
-      "create user 'zz_ed'@'%' identified via ed25519 using password('old')");
+  std::vector<std::string> users = {"zz_pw"};
+  Sql("create user 'zz_pw'@'%' identified by 'old'");
+  if (GetParam().Ed25519) {
+    testsupport::EnsurePlugin(Server(), "ed25519", "install soname 'auth_ed25519'");
+    Sql("create user 'zz_ed'@'%' identified via ed25519 using password('old')");
+    users.insert(users.begin(), "zz_ed");
+  }
   Start();
-  for (const char* user : {"zz_ed", "zz_pw"}) {
+  for (const std::string& user : users) {
     SCOPED_TRACE(user);
-    const std::string account = std::string(user) + "@%";
+    const std::string account = user + "@%";
     GoTo(account);
     Key("Enter");
     ASSERT_TRUE(Shows(kHelpLine)) << T().Capture();
@@ -162,7 +193,10 @@ TEST_P(AccountsTerminal, PasswordsAndNewAccounts) {
     EXPECT_EQ(LoginAs(Server(), user, "old"), std::nullopt);
     Key("Home");
   }
-  EXPECT_EQ(Sql("select plugin from mysql.user where user = 'zz_ed'"), "ed25519\n");
+  if (GetParam().Ed25519) {
+    EXPECT_EQ(Sql("select plugin from mysql.user where user = 'zz_ed'"), "ed25519\n");
+  }
+  EXPECT_EQ(Sql("select plugin from mysql.user where user = 'zz_pw'"), std::string(GetParam().Plugin) + "\n");
 
   Key("IC");
   ASSERT_TRUE(Shows(kHelpLine)) << T().Capture();
@@ -207,6 +241,30 @@ TEST_P(AccountsTerminal, DeletingAndTheOwnAccount) {
                           5000, true))
       << T().Capture();
   EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'zz_del'"), "0\n");
+}
+
+// A login without the right to drop accounts: the DROP USER is refused,
+// the box says so, and once it is closed the list, loaded again, still has
+// the account, with the bar on it.
+TEST_P(AccountsTerminal, ARefusedDropLeavesTheBarOnTheAccount) {
+  Sql("create user 'zz_reader'@'%'; grant select on *.* to 'zz_reader'@'%'; create user 'zz_victim'@'h';"
+      "create user 'zz_del'@'h'");
+  Start("zz_reader");
+  const int slot = GoTo("zz_del@h");
+  Key("DC");
+  ASSERT_TRUE(Shows("User: zz_del")) << T().Capture();
+  Key("y");
+  ASSERT_TRUE(Shows("The server refused DROP USER with error 1227")) << T().Capture();
+  Key("x");
+  ASSERT_TRUE(Shows("[Error]", false));
+  Screen s(T().WaitStable());
+  EXPECT_EQ(s.Counter(), Counter(slot)) << T().Capture();
+  const int barRow = 3 + slot;  // the list starts on row 4 and has not scrolled
+  EXPECT_EQ(s.Text(16, barRow, 19), " zz_del           h");
+  EXPECT_EQ(s.WrongAttr(16, 63, barRow, kInvers), 0) << T().Capture();
+  EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'zz_del'"), "1\n");
+  Key("M-x");
+  EXPECT_EQ(dov_->WaitExit(), 0);
 }
 
 // A login without the right to grant: the GRANT is refused, the box shows

@@ -18,7 +18,8 @@ namespace clsMySQL {
 // The engine settles its default port and socket path once per process, from
 // MYSQL_TCP_PORT and MYSQL_UNIX_PORT, as for the program itself. This test
 // program therefore reaches the modern server over TCP/IP and the legacy one
-// over its Unix socket; both are set before the first connection.
+// over its Unix socket by those defaults; both are set before the first
+// connection. The other flavours are reached over TCP/IP at their own port.
 inline void PointDefaultsAtSandboxes() {
   static const bool done = [] {
     setenv("MYSQL_TCP_PORT", std::to_string(testsupport::ModernServer().Port).c_str(), 1);
@@ -28,16 +29,18 @@ inline void PointDefaultsAtSandboxes() {
   (void)done;
 }
 
-// The host name that reaches Server: 127.0.0.1 (TCP) for the modern server,
-// localhost (Unix socket) for the legacy one.
+// The host name that reaches Server: localhost (Unix socket) for the legacy
+// server, 127.0.0.1 (TCP) for the others.
 inline std::string HostFor(const testsupport::Sandbox& server) {
-  return server.Flavour == "modern" ? "127.0.0.1" : "localhost";
+  return server.Flavour == "legacy" ? "localhost" : "127.0.0.1";
 }
 
 // A session on Server as User, without a password.
 inline std::unique_ptr<MySQL> OpenAs(const testsupport::Sandbox& server, const std::string& user) {
   PointDefaultsAtSandboxes();
-  return MySQL::Create(HostFor(server), user, "");
+  const bool byDefaults = server.Flavour == "modern" || server.Flavour == "legacy";
+  const std::uint32_t port = byDefaults ? 0 : static_cast<std::uint32_t>(server.Port);
+  return MySQL::Create(HostFor(server), user, "", port);
 }
 
 // A session on Server as the sandbox's login account.
