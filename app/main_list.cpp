@@ -119,7 +119,8 @@ struct ListPosition {
 }  // namespace
 
 std::string RowText(const UserRecord& user) {
-  std::string text = " " + screen::FitText(user.User, kUserCells);
+  std::string text(1, ' ');
+  text += screen::FitText(user.User, kUserCells);
   PadTo(text, kUserEnd);
   constexpr int kHostCells = kListWidth - kUserEnd;
   if (user.IsRole) {

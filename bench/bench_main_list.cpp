@@ -5,9 +5,11 @@
 //
 // Figures: time and bytes from start to the full list drawn; the same time
 // over TCP (127.0.0.1 and the server's port); bytes for one Down key (moving
-// the bar, and scrolling the list); the peak resident set of the process. Then, with 100 accounts of random names (4 to 16
-// characters) and hosts, the bytes of one key that moves the bar and of one
-// that scrolls the list by a row, down and up. Targets: moving the bar <=
+// the bar, and scrolling the list); the peak resident set of the process,
+// its private and proportional sets, and what it has resident of each
+// mapping (the program, each library, the heap). Then, with 100 accounts of
+// random names (4 to 16 characters) and hosts, the bytes of one key that
+// moves the bar and of one that scrolls the list by a row, down and up. Targets: moving the bar <=
 // 150 bytes; scrolling by one row <= 300 bytes; over TCP within 1.2 times
 // the socket's time; peak RSS <= 4 MB with 999 users. Printed, never asserted.
 //
@@ -22,6 +24,13 @@
 // (scripts/sandbox-server) and DOV_BINARY (the dov to measure; scripts/bench
 // passes its optimised build). The server's table `user` is filled with 999
 // accounts for the run and put back afterwards.
+//
+// The pseudo-terminal answers dov's start-up queries as a plain terminal
+// does: the device attributes (CSI c), and nothing to the keyboard
+// protocols' queries. Once, for the record, the start against a terminal
+// that answers nothing, which dov waits out up to its bound.
+#include "platform/terminal_query.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -53,6 +62,10 @@ constexpr int kDownKeys = 21;  // 17 bar moves on the first page, then scrolls
 constexpr int kScrollKeys = 12;  // scrolls measured each way with random names
 const std::string kDown = "\x1b[B";
 const std::string kUp = "\x1b[A";
+// The primary device attributes: the query, and a plain terminal's answer
+// (a VT220 with colours).
+const std::string kAttributesQuery = "\x1b[c";
+const std::string kAttributesAnswer = "\x1b[?62;22c";
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -93,10 +106,14 @@ bool Sandbox(const std::string& script, const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// One run of dov in a pseudo-terminal.
+// One run of dov in a pseudo-terminal. Bytes() counts what dov writes to
+// the terminal; what the terminal answers goes to dov's input only.
 class PtyRun {
  public:
-  PtyRun(const std::string& program, const std::string& folder, const std::string& socket) {
+  // With Silent, the terminal answers no query.
+  PtyRun(const std::string& program, const std::string& folder, const std::string& socket,
+         bool silent = false)
+      : answers_(!silent) {
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
@@ -130,6 +147,7 @@ class PtyRun {
     if (got <= 0) return false;
     output_.append(buffer, static_cast<std::size_t>(got));
     last_ = Clock::now();
+    AnswerQueries();
     return true;
   }
   // Reads until nothing came for QuietMs (or TimeoutMs passed).
@@ -172,6 +190,8 @@ class PtyRun {
   }
 
   std::size_t Bytes() const { return output_.size(); }
+  // How many device attributes queries were answered.
+  int Answered() const { return answered_; }
   double MsSinceStart() const {
     return std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
   }
@@ -180,6 +200,25 @@ class PtyRun {
   }
 
  private:
+  // Answers each device attributes query that came since the last call,
+  // also one split across reads.
+  void AnswerQueries() {
+    if (!answers_) return;
+    for (;;) {
+      const std::size_t at = output_.find(kAttributesQuery, scanned_);
+      if (at == std::string::npos) break;
+      scanned_ = at + kAttributesQuery.size();
+      Send(kAttributesAnswer);
+      ++answered_;
+    }
+    // A query's first bytes may end this read.
+    const std::size_t keep = kAttributesQuery.size() - 1;
+    scanned_ = std::max(scanned_, output_.size() > keep ? output_.size() - keep : 0);
+  }
+
+  bool answers_;
+  std::size_t scanned_ = 0;
+  int answered_ = 0;
   int master_ = -1;
   pid_t pid_ = -1;
   bool ended_ = false;
@@ -257,29 +296,51 @@ void PrintBytes(const char* what, std::vector<double> v, int target) {
               s.Max, target);
 }
 
-// Private memory (Private_Clean + Private_Dirty) and the proportional set
-// (Pss) of a running process, in KiB: what the process itself adds, shared
-// libraries left out or shared out.
-bool MemoryOf(pid_t pid, double& privateKiB, double& pssKiB) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  if (!in) return false;
-  privateKiB = pssKiB = 0;
-  std::string key;
-  double value;
-  std::string unit;
+// What a running process has resident of one mapped file (or of its heap,
+// its stack, its anonymous memory), in KiB: the resident set, the
+// proportional set (shared pages divided among the processes that map
+// them) and the private pages (Private_Clean + Private_Dirty).
+struct Mapping {
+  std::string Name;
+  double Rss = 0, Pss = 0, Private = 0;
+};
+
+// The mappings of a running process from /proc/PID/smaps, one entry a file
+// (its segments added up), largest resident set first; empty when the
+// process is gone.
+std::vector<Mapping> MappingsOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  std::vector<Mapping> all;
   std::string line;
+  Mapping* current = nullptr;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
-    if (!(fields >> key >> value)) continue;
-    if (key == "Private_Clean:" || key == "Private_Dirty:") privateKiB += value;
-    if (key == "Pss:") pssKiB = value;
+    std::string first;
+    fields >> first;
+    if (first.empty()) continue;
+    if (first.back() != ':') {  // a mapping's header: range perms offset dev inode [path]
+      std::string perms, offset, dev, inode, path;
+      fields >> perms >> offset >> dev >> inode >> path;
+      std::string name = path.empty() ? "[anonymous]" : path.substr(path.rfind('/') + 1);
+      auto same = std::find_if(all.begin(), all.end(), [&](const Mapping& m) { return m.Name == name; });
+      current = same != all.end() ? &*same : &all.emplace_back(Mapping{name});
+      continue;
+    }
+    double kib = 0;
+    if (current == nullptr || !(fields >> kib)) continue;
+    if (first == "Rss:") current->Rss += kib;
+    if (first == "Pss:") current->Pss += kib;
+    if (first == "Private_Clean:" || first == "Private_Dirty:") current->Private += kib;
   }
-  return true;
+  std::sort(all.begin(), all.end(), [](const Mapping& a, const Mapping& b) { return a.Rss > b.Rss; });
+  return all;
 }
 
 // The 999 accounts: start-up, one Down key, memory; kRuns runs.
 struct LargeList {
   std::vector<double> TcpMs, StartMs, StartBytes, MoveBytes, ScrollBytes, RssKiB, PrivateKiB, PssKiB;
+  double SilentMs = -1;  // one start against a terminal that answers nothing
+  std::vector<Mapping> Mappings;  // the first run's, the list shown
 };
 
 LargeList MeasureLargeList(const std::string& program, const std::string& folder,
@@ -305,6 +366,7 @@ LargeList MeasureLargeList(const std::string& program, const std::string& folder
     }
     f.StartMs.push_back(run.MsSinceStart());
     f.StartBytes.push_back(static_cast<double>(run.Bytes()));
+    if (run.Answered() != 1) std::printf("run %d: %d queries answered\n", i + 1, run.Answered());
     if (i == 0) {
       // Down keys, each between two clock drawings; the first 17 move the
       // bar on the first page, the rest scroll the list.
@@ -312,14 +374,26 @@ LargeList MeasureLargeList(const std::string& program, const std::string& folder
       Keys(run, kDown, kDownKeys - 17, &f.ScrollBytes);
     }
     run.ReadUntilQuiet(100);
-    double priv = 0, pss = 0;
-    if (MemoryOf(run.Pid(), priv, pss)) {
+    std::vector<Mapping> mappings = MappingsOf(run.Pid());
+    if (!mappings.empty()) {
+      double priv = 0, pss = 0;
+      for (const Mapping& m : mappings) {
+        priv += m.Private;
+        pss += m.Pss;
+      }
       f.PrivateKiB.push_back(priv);
       f.PssKiB.push_back(pss);
+      if (i == 0) f.Mappings = std::move(mappings);
     }
     run.Send("\x1bx");  // Alt-X
     long rss = run.WaitEnd(10000);
     if (rss >= 0) f.RssKiB.push_back(static_cast<double>(rss));
+  }
+  PtyRun silent(program, folder, socket, true);
+  if (silent.Started() && silent.ReadUntil({"u0018", "001/999"}, 20000)) {
+    f.SilentMs = silent.MsSinceStart();
+    silent.Send("\x1bx");  // Alt-X
+    silent.WaitEnd(10000);
   }
   return f;
 }
@@ -336,6 +410,11 @@ void Print(const LargeList& f) {
                 "   target <= 1.20\n",
                 tcp.Median, tcp.Min, tcp.Max, tcp.Median / t.Median);
   }
+  if (f.SilentMs >= 0) {
+    std::printf("  start, silent terminal:  %.1f ms (one run over the socket: no answer to CSI c,\n"
+                "                           so dov waits out its bound of %d ms)\n",
+                f.SilentMs, platform::kKeyboardQueryWaitMs);
+  }
   PrintBytes("one Down, bar moves:", f.MoveBytes, 150);
   PrintBytes("one Down, list scrolls:", f.ScrollBytes, 300);
   if (!f.RssKiB.empty()) {
@@ -348,6 +427,13 @@ void Print(const LargeList& f) {
     std::printf("  list shown: private      %.0f KiB median, Pss %.0f KiB median (the rest of the RSS\n"
                 "                           is shared library pages)\n",
                 p.Median, q.Median);
+  }
+  if (!f.Mappings.empty()) {
+    std::printf("  resident by mapping, list shown (first run), KiB:     Rss     Pss  private\n");
+    for (const Mapping& m : f.Mappings) {
+      if (m.Rss <= 0) continue;
+      std::printf("    %-48s %7.0f %7.0f %8.0f\n", m.Name.c_str(), m.Rss, m.Pss, m.Private);
+    }
   }
 }
 

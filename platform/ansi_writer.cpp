@@ -123,17 +123,15 @@ void AnsiWriter::SetAttr(std::string& out, std::uint8_t attr, bool marked) {
   bool mark = penKnown_ ? marked_ != marked : marked;
   out += "\x1b[";
   if (!penKnown_) out += "0;";  // clear bold, underline and the like as well
-  std::string sep;
-  if (fg) {
-    AppendNumber(out, SgrForeground(attr));
-    sep = ";";
-  }
-  if (bg) {
-    out += sep;
-    AppendNumber(out, SgrBackground(attr));
-    sep = ";";
-  }
-  if (mark) out += sep + (marked ? "7" : "27");
+  bool first = true;
+  auto param = [&](int n) {
+    if (!first) out += ';';
+    AppendNumber(out, n);
+    first = false;
+  };
+  if (fg) param(SgrForeground(attr));
+  if (bg) param(SgrBackground(attr));
+  if (mark) param(marked ? 7 : 27);
   out += 'm';
   penKnown_ = true;
   pen_ = attr;

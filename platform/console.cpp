@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -325,8 +324,6 @@ void StartConsole() {
 
 void ExitProgram(int code) {
   RestoreConsole();
-  std::cout.flush();
-  std::cerr.flush();
   std::fflush(nullptr);
   _exit(code);
 }

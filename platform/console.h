@@ -66,8 +66,8 @@ namespace platform {
 void StartConsole();
 
 // Shows what is pending, restores the terminal (RestoreConsole), flushes the
-// C and C++ output streams and ends the process at once with Code (other
-// threads are not waited for).
+// C library's output streams (the C++ standard streams write through them)
+// and ends the process at once with Code (other threads are not waited for).
 [[noreturn]] void ExitProgram(int code);
 
 // Gives the terminal back as it was: its modes, its own screen after the

@@ -19,8 +19,6 @@ namespace {
 using testsupport::LoginAs;
 using testsupport::Sandbox;
 
-const std::string kCtrlEnter = "\x1b[13;5u";  // as the kitty protocol sends it
-constexpr int kNormalHi1 = 0x1E;
 constexpr int kPassX = 13, kPassY = 9;  // the Pass field on an 80 x 25 screen
 
 struct Flavour {
@@ -111,7 +109,7 @@ class AccountsTerminal : public ::testing::TestWithParam<Flavour> {
   void Type(const std::string& text) { SettledText(T(), text); }
   void Save() {
     T().WaitStable();
-    T().SendBytes(kCtrlEnter);
+    T().SendBytes(kCtrlEnterKitty);
   }
 
   static constexpr const char* kCleanUp =
@@ -139,13 +137,13 @@ TEST_P(AccountsTerminal, TheListShowsRolesAndSystemAccounts) {
     const std::string host = a.substr(a.rfind('@') + 1);
     const int y = 4 + static_cast<int>(i);
     std::string shown = host;
-    int attr = kNormal;
+    int attr = kColors.Normal;
     if (std::find(roles.begin(), roles.end(), a) != roles.end()) {
       shown = "[role]";
       attr = 0x1A;
     } else if (std::find(system.begin(), system.end(), a) != system.end()) {
       shown = "localhost [system]";
-      attr = kNormalHi1;
+      attr = kColors.NormalHi1;
     }
     std::string expected = " " + user;
     expected.resize(18, ' ');

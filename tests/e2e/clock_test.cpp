@@ -64,7 +64,7 @@ TEST_F(ClockTest, DateAndTimeEndInColumn79AndTheSeparatorBlinks) {
   EXPECT_TRUE(expected.count(ShownClock(s)) == 1) << "clock shows \"" << ShownClock(s) << "\"";
   EXPECT_EQ(s.Text(55, 1, 6), std::string(6, ' '));
   EXPECT_EQ(s.At(80, 1).Text, " ");
-  EXPECT_EQ(s.WrongAttr(55, 80, 1, kNormal), 0);
+  EXPECT_EQ(s.WrongAttr(55, 80, 1, kColors.Normal), 0);
 
   std::set<std::string> seen = SeparatorsSeen(t, 3500);
   EXPECT_EQ(seen, (std::set<std::string>{":", Glyphs("\xFA")}));

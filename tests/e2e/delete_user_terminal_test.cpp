@@ -6,9 +6,6 @@
 namespace mainlist {
 namespace {
 
-constexpr int kError = 0x4F;
-constexpr int kErrorHi = 0x4E;
-
 bool Confirming(const std::string& capture) {
   return capture.find("[delete user]") != std::string::npos;
 }
@@ -42,18 +39,19 @@ TEST_F(DeleteUserTerminal, ConfirmationWindowAndItsKeys) {
   EXPECT_EQ(s.Text(6, 10, 1), Glyphs("\xC9"));
   EXPECT_EQ(s.Text(74, 15, 1), Glyphs("\xBC"));
   EXPECT_EQ(s.Text(34, 10, 13), "[delete user]");
-  EXPECT_EQ(s.WrongAttr(6, 74, 10, kError), 0);
-  EXPECT_EQ(s.WrongAttr(6, 74, 15, kError), 0);
+  EXPECT_EQ(s.WrongAttr(6, 74, 10, kColors.Error), 0);
+  EXPECT_EQ(s.WrongAttr(6, 74, 15, kColors.Error), 0);
   EXPECT_EQ(s.WrongAttrInColumn(75, 11, 16, kShadow), 0);
   EXPECT_EQ(s.WrongAttr(7, 75, 16, kShadow), 0);
   EXPECT_EQ(s.Text(7, 11, 20), " User: user03       ");
   EXPECT_EQ(s.Text(7, 12, 20), " Host: localhost    ");
-  EXPECT_EQ(s.WrongAttr(8, 19, 11, kErrorHi), 0);
-  EXPECT_EQ(s.WrongAttr(8, 22, 12, kErrorHi), 0);
-  EXPECT_TRUE(s.HasAttr(7, 11, kError));
+  EXPECT_EQ(s.WrongAttr(8, 19, 11, kColors.ErrorHi), 0);
+  EXPECT_EQ(s.WrongAttr(8, 22, 12, kColors.ErrorHi), 0);
+  EXPECT_TRUE(s.HasAttr(7, 11, kColors.Error));
   // "Y^es  N^o": the Y and the N highlighted.
   EXPECT_EQ(s.Text(36, 14, 9), " Yes  No ");
-  const int attrs[] = {kErrorHi, kError, kError, kError, kError, kErrorHi, kError};
+  const int hi = kColors.ErrorHi, lo = kColors.Error;
+  const int attrs[] = {hi, lo, lo, lo, lo, hi, lo};
   for (int i = 0; i < 7; ++i) EXPECT_TRUE(s.HasAttr(37 + i, 14, attrs[i])) << i;
 
   // N, a small n and Esc leave everything as it was.
@@ -83,8 +81,8 @@ TEST_F(DeleteUserTerminal, ConfirmationWindowAndItsKeys) {
   EXPECT_EQ(after.Text(16, 4, 8), " user01 ");
   EXPECT_EQ(after.Text(16, 6, 8), " user04 ");
   EXPECT_EQ(after.Text(16, 8, 8), std::string(8, ' '));
-  EXPECT_EQ(after.WrongAttr(16, 65, 6, kInvers), 0);
-  EXPECT_EQ(after.WrongAttr(16, 65, 4, kNormal), 0);
+  EXPECT_EQ(after.WrongAttr(16, 65, 6, kColors.Invers), 0);
+  EXPECT_EQ(after.WrongAttr(16, 65, 4, kColors.Normal), 0);
   EXPECT_EQ(ServerCount("user = 'user03'"), "0\n");
   EXPECT_EQ(ServerCount("1"), "4\n");
 }

@@ -21,16 +21,6 @@
 namespace mainlist {
 namespace {
 
-constexpr int kEdit = 0x0F;
-constexpr int kEditWin = 0x5F;
-constexpr int kEditWinHi = 0x5E;
-constexpr int kError = 0x4F;
-constexpr int kErrorHi = 0x4E;
-
-// Ctrl-Enter as xterm's modifyOtherKeys and as the kitty protocol send it.
-const std::string kCtrlEnterXterm = "\x1b[27;5;13~";
-const std::string kCtrlEnterKitty = "\x1b[13;5u";
-
 // Interior cell (X, Y) of the dialog: the frame spans (6, 6)-(74, 18).
 int DX(int x) { return 6 + x; }
 int DY(int y) { return 6 + y; }
@@ -70,7 +60,7 @@ class EditDialogTerminal : public LegacyListTest {
     Dov().Term().SendLiteral(text);
   }
   // The interior field whose value starts at (X, Y) is being edited.
-  static bool Editing(const Screen& s, int x, int y) { return s.HasAttr(DX(x), DY(y), kEdit); }
+  static bool Editing(const Screen& s, int x, int y) { return s.HasAttr(DX(x), DY(y), kColors.Edit); }
   std::string Cursor() { return Dov().Term().Format("#{cursor_flag} #{cursor_x},#{cursor_y}"); }
 
   // The statements the server received since MarkLog.
@@ -100,28 +90,28 @@ TEST_F(EditDialogTerminal, FrameLabelsValuesAndColours) {
   Screen s = WaitDialog(true);
 
   // Frame and shadow.
-  EXPECT_EQ(WindowProblem(s, 6, 6, 74, 18, kEditWin), "");
+  EXPECT_EQ(WindowProblem(s, 6, 6, 74, 18, kColors.EditWin), "");
 
   struct Text {
     int X, Y;
     std::string S;
     int Attr;
   } texts[] = {
-      {2, 1, "Host", kEditWin},          {7, 1, "db.example", kEditWinHi},
-      {2, 2, "User", kEditWin},          {7, 2, "ann", kEditWinHi},
+      {2, 1, "Host", kColors.EditWin},          {7, 1, "db.example", kColors.EditWinHi},
+      {2, 2, "User", kColors.EditWin},          {7, 2, "ann", kColors.EditWinHi},
       // The stored hash (41 characters) is longer than the field: 15
       // asterisks and the mark that more follows.
-      {2, 3, "Pass", kEditWin},          {7, 3, std::string(15, '*') + "\u25BA", kEdit},
-      {2, 5, "[", kEditWin},             {3, 5, "Y", kEditWinHi},
-      {4, 5, "] Select", kEditWin},      {2, 6, "[N] Insert", kEditWin},
-      {3, 6, "N", kEditWinHi},           {2, 9, "[N] Create", kEditWin},
-      {17, 5, "[N] Drop", kEditWin},     {17, 7, "[N] Shutdown", kEditWin},
-      {17, 9, "[N] File", kEditWin},     {32, 5, "[Y] Grant", kEditWin},
-      {33, 5, "Y", kEditWinHi},          {32, 6, "[N] References", kEditWin},
-      {32, 8, "[Y] Alter", kEditWin},    {33, 8, "Y", kEditWinHi},
-      {55, 5, "All YES", kEditWin},      {55, 6, "All NO", kEditWin},
-      {55, 7, "Invert", kEditWin},       {55, 8, "Default user", kEditWin},
-      {2, 11, kHelpLine, kEditWinHi},
+      {2, 3, "Pass", kColors.EditWin},          {7, 3, std::string(15, '*') + "\u25BA", kColors.Edit},
+      {2, 5, "[", kColors.EditWin},             {3, 5, "Y", kColors.EditWinHi},
+      {4, 5, "] Select", kColors.EditWin},      {2, 6, "[N] Insert", kColors.EditWin},
+      {3, 6, "N", kColors.EditWinHi},           {2, 9, "[N] Create", kColors.EditWin},
+      {17, 5, "[N] Drop", kColors.EditWin},     {17, 7, "[N] Shutdown", kColors.EditWin},
+      {17, 9, "[N] File", kColors.EditWin},     {32, 5, "[Y] Grant", kColors.EditWin},
+      {33, 5, "Y", kColors.EditWinHi},          {32, 6, "[N] References", kColors.EditWin},
+      {32, 8, "[Y] Alter", kColors.EditWin},    {33, 8, "Y", kColors.EditWinHi},
+      {55, 5, "All YES", kColors.EditWin},      {55, 6, "All NO", kColors.EditWin},
+      {55, 7, "Invert", kColors.EditWin},       {55, 8, "Default user", kColors.EditWin},
+      {2, 11, kHelpLine, kColors.EditWinHi},
   };
   for (const Text& x : texts) {
     SCOPED_TRACE(x.S);
@@ -136,7 +126,7 @@ TEST_F(EditDialogTerminal, FrameLabelsValuesAndColours) {
       EXPECT_EQ(s.WrongAttr(DX(x.X), DX(x.X) + n - 1, DY(x.Y), x.Attr), 0);
     }
   }
-  EXPECT_TRUE(s.HasAttr(DX(23), DY(3), kEditWin)) << "the password field ends after 16 cells";
+  EXPECT_TRUE(s.HasAttr(DX(23), DY(3), kColors.EditWin)) << "the password field ends after 16 cells";
   // The thin insert cursor on the first cell of the Pass field.
   EXPECT_EQ(Cursor(), "1 12,8");
 
@@ -167,8 +157,8 @@ TEST_F(EditDialogTerminal, FieldCycle) {
     Screen now = WaitScreen(
         [&](const std::string& c) {
           Screen cs(c);
-          return cs.HasAttr(DX(f.X), DY(f.Y), kEdit) &&
-                 !cs.HasAttr(DX(previousX), DY(previousY), kEdit);
+          return cs.HasAttr(DX(f.X), DY(f.Y), kColors.Edit) &&
+                 !cs.HasAttr(DX(previousX), DY(previousY), kColors.Edit);
         },
         "the next field is not edited");
     previousX = f.X;
@@ -193,7 +183,7 @@ TEST_F(EditDialogTerminal, FieldCycle) {
   Screen back = WaitScreen(
       [](const std::string& c) {
         Screen cs(c);
-        return cs.HasAttr(DX(7), DY(3), kEdit) && !cs.HasAttr(DX(33), DY(8), kEdit);
+        return cs.HasAttr(DX(7), DY(3), kColors.Edit) && !cs.HasAttr(DX(33), DY(8), kColors.Edit);
       },
       "Enter in Alter did not go back to Pass");
   EXPECT_FALSE(Editing(back, 7, 1));
@@ -418,8 +408,8 @@ TEST_F(EditDialogTerminal, ChecksBeforeSavingShowTheirErrorBoxes) {
   EXPECT_EQ(s.Text(60, 10, 1), Glyphs("\xBB"));
   EXPECT_EQ(s.Text(37, 10, 7), "[Error]");
   EXPECT_EQ(s.Text(22, 11, 37), duplicate);
-  EXPECT_EQ(s.WrongAttr(22, 58, 11, kErrorHi), 0);
-  EXPECT_EQ(s.WrongAttr(20, 60, 10, kError), 0);
+  EXPECT_EQ(s.WrongAttr(22, 58, 11, kColors.ErrorHi), 0);
+  EXPECT_EQ(s.WrongAttr(20, 60, 10, kColors.Error), 0);
   EXPECT_EQ(s.Text(28, 13, 25), "Press any key to continue");
   t.SendKeys("x");
   Screen after = WaitScreen(
@@ -470,7 +460,7 @@ TEST_F(EditDialogTerminal, AddingAUserPutsTheBarOnIt) {
   Screen s = KeyThenCounter("C-j", "003/006");  // Ctrl-J is Ctrl-Enter too
   EXPECT_FALSE(DialogOpen(Dov().Term().Capture()));
   for (int row = 1; row <= 18; ++row) {
-    EXPECT_EQ(s.WrongAttr(16, 65, 3 + row, row == 3 ? kInvers : kNormal), 0) << row;
+    EXPECT_EQ(s.WrongAttr(16, 65, 3 + row, row == 3 ? kColors.Invers : kColors.Normal), 0) << row;
   }
   EXPECT_EQ(s.Text(16, 4, 30), " user01           localhost   ");
   EXPECT_EQ(s.Text(16, 6, 30), " user025          zhost       ");

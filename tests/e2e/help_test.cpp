@@ -30,7 +30,7 @@ TEST_F(HelpWindowTest, F1ShowsEveryKeyAndEnterClosesItConsumed) {
 
   // The frame with its title centred on the top border, in Help, and its
   // shadow: column 80 from row 3, row 24 from column 3.
-  EXPECT_EQ(WindowProblem(s, 2, 2, 79, 23, kHelp, "[Help]"), "");
+  EXPECT_EQ(WindowProblem(s, 2, 2, 79, 23, kColors.Help, "[Help]"), "");
   EXPECT_EQ(s.Text(1, 1, 8), " Ulvent ") << "the title row stays visible";
 
   // Three columns of keys: the keys in HelpHi, their meaning in Help.
@@ -66,16 +66,16 @@ TEST_F(HelpWindowTest, F1ShowsEveryKeyAndEnterClosesItConsumed) {
     for (const auto& [key, meaning] : c.Lines) {
       SCOPED_TRACE(meaning);
       EXPECT_EQ(s.Text(HelpX(c.KeyX), HelpY(row), cells(key)), key);
-      EXPECT_EQ(s.WrongAttr(HelpX(c.KeyX), HelpX(c.KeyX + cells(key) - 1), HelpY(row), kHelpHi), 0);
+      EXPECT_EQ(s.WrongAttr(HelpX(c.KeyX), HelpX(c.KeyX + cells(key) - 1), HelpY(row), kColors.HelpHi), 0);
       EXPECT_EQ(s.Text(HelpX(c.MeaningX), HelpY(row), cells(meaning) + 1), meaning + " ");
-      EXPECT_TRUE(s.HasAttr(HelpX(c.MeaningX), HelpY(row), kHelp));
+      EXPECT_TRUE(s.HasAttr(HelpX(c.MeaningX), HelpY(row), kColors.Help));
       ++row;
     }
     EXPECT_EQ(s.Text(HelpX(c.KeyX), HelpY(row), 8), std::string(8, ' '));
   }
   // The help keys across the window, the texts, the version of this build.
   EXPECT_EQ(s.Text(HelpX(2), HelpY(14), 4), "F1 ?");
-  EXPECT_EQ(s.WrongAttr(HelpX(2), HelpX(5), HelpY(14), kHelpHi), 0);
+  EXPECT_EQ(s.WrongAttr(HelpX(2), HelpX(5), HelpY(14), kColors.HelpHi), 0);
   EXPECT_NE(s.Text(HelpX(7), HelpY(14), 64).find("? only in a Y/N field"), std::string::npos);
   const std::string row16 = "To get the latest information or help about this product";
   EXPECT_EQ(s.Text(HelpX(1), HelpY(16), 58), " " + row16 + " ");
@@ -86,7 +86,9 @@ TEST_F(HelpWindowTest, F1ShowsEveryKeyAndEnterClosesItConsumed) {
   EXPECT_EQ(s.Text(HelpX(1), HelpY(20), cells(version) + 2), " " + version + " ");
   EXPECT_EQ(version.rfind("Version " + std::string(app::kVersion) + ", 20", 0), 0u) << version;
   for (int row : {13, 15, 19}) EXPECT_EQ(s.Text(HelpX(1), HelpY(row), 76), std::string(76, ' ')) << row;
-  for (int row = 16; row <= 20; ++row) EXPECT_EQ(s.WrongAttr(HelpX(1), HelpX(76), HelpY(row), kHelp), 0);
+  for (int row = 16; row <= 20; ++row) {
+    EXPECT_EQ(s.WrongAttr(HelpX(1), HelpX(76), HelpY(row), kColors.Help), 0);
+  }
 
   // Enter closes the help and is consumed: no dialog opens, the screen is
   // exactly as before, bar and counter included.

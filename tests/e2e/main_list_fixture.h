@@ -3,6 +3,7 @@
 // in tmux, and the screen read back cell by cell with its colours.
 #pragma once
 
+#include "app/config.h"
 #include "platform/cp437.h"
 #include "tests/support/dov_terminal.h"
 #include "tests/support/sandbox.h"
@@ -23,14 +24,14 @@ using testsupport::DovTerminal;
 using testsupport::DovTerminalOptions;
 using testsupport::TmuxSession;
 
-// The default colours of dov.cfg.
-inline constexpr int kNormal = 0x1F;
-inline constexpr int kNormalHi1 = 0x1E;
-inline constexpr int kInvers = 0x4E;
-inline constexpr int kNormalHi2 = 0x1A;
-inline constexpr int kHelp = 0x2F;
-inline constexpr int kHelpHi = 0x2E;
+// The default colours of dov.cfg (the configuration's tests pin their
+// values), and the shadow's, which no setting changes.
+inline constexpr app::ColorScheme kColors{};
 inline constexpr int kShadow = 0x07;
+
+// Ctrl-Enter as xterm's modifyOtherKeys and as the kitty protocol send it.
+inline const std::string kCtrlEnterXterm = "\x1b[27;5;13~";
+inline const std::string kCtrlEnterKitty = "\x1b[13;5u";
 
 // The edit dialog's help line as dov shows it in tmux, which does not say
 // that it reports Ctrl-Enter apart from Enter: Ctrl-S is the save key named.

@@ -45,7 +45,7 @@ std::string NumberedRow(const char* prefix, int digits, int n) {
 }
 
 // The bar spans interior row N; every other interior row is in Normal.
-void ExpectBarOn(const Screen& s, int n, int barAttr = kInvers, int normal = kNormal) {
+void ExpectBarOn(const Screen& s, int n, int barAttr = kColors.Invers, int normal = kColors.Normal) {
   for (int row = 1; row <= 18; ++row) {
     SCOPED_TRACE("interior row " + std::to_string(row));
     EXPECT_EQ(s.WrongAttr(16, 65, 3 + row, row == n ? barAttr : normal), 0);
@@ -61,9 +61,9 @@ TEST_F(MainListTest, LayoutAtItsPositionsAndColours) {
 
   // Title bar: blanks in Normal, the product name in NormalHi1 from column 2.
   EXPECT_EQ(s.Text(1, 1, 8), " Ulvent ");
-  EXPECT_EQ(s.WrongAttr(2, 7, 1, kNormalHi1), 0);
-  EXPECT_TRUE(s.HasAttr(1, 1, kNormal));
-  EXPECT_EQ(s.WrongAttr(8, 80, 1, kNormal), 0);
+  EXPECT_EQ(s.WrongAttr(2, 7, 1, kColors.NormalHi1), 0);
+  EXPECT_TRUE(s.HasAttr(1, 1, kColors.Normal));
+  EXPECT_EQ(s.WrongAttr(8, 80, 1, kColors.Normal), 0);
   EXPECT_EQ(s.At(80, 1).Text, " ");
 
   // Background of light shade in Normal around the window and its shadow.
@@ -74,9 +74,9 @@ TEST_F(MainListTest, LayoutAtItsPositionsAndColours) {
       for (int i = 0; i < 14; ++i) r += kShade;
       return r;
     }());
-    EXPECT_EQ(s.WrongAttr(1, 14, y, kNormal), 0);
+    EXPECT_EQ(s.WrongAttr(1, 14, y, kColors.Normal), 0);
     EXPECT_EQ(s.At(68, y).Text, kShade);
-    EXPECT_EQ(s.WrongAttr(68, 80, y, kNormal), 0);
+    EXPECT_EQ(s.WrongAttr(68, 80, y, kColors.Normal), 0);
   }
   EXPECT_EQ(s.Text(15, 2, 53), [] {
     std::string r;
@@ -85,12 +85,12 @@ TEST_F(MainListTest, LayoutAtItsPositionsAndColours) {
   }());
   EXPECT_EQ(s.At(15, 23).Text, kShade);
   EXPECT_EQ(s.At(15, 24).Text, kShade);
-  EXPECT_TRUE(s.HasAttr(15, 23, kNormal));
+  EXPECT_TRUE(s.HasAttr(15, 23, kColors.Normal));
 
   // The list window: a double frame over columns 15-66 and rows 3-22 with no
   // title, in Normal, its shadow in column 67 from row 4 and row 23 from
   // column 16.
-  EXPECT_EQ(WindowProblem(s, 15, 3, 66, 22, kNormal), "");
+  EXPECT_EQ(WindowProblem(s, 15, 3, 66, 22, kColors.Normal), "");
 
   // Interior 16-65 x 4-21: the first 18 users, the bar on the first.
   for (int n = 1; n <= 18; ++n) {
@@ -103,15 +103,15 @@ TEST_F(MainListTest, LayoutAtItsPositionsAndColours) {
   // Under the shadow the shade stays visible; it ends where it should.
   EXPECT_EQ(s.At(67, 4).Text, kShade);
   EXPECT_EQ(s.Text(16, 23, 52).size(), 52 * kShade.size());
-  EXPECT_TRUE(s.HasAttr(67, 3, kNormal));
-  EXPECT_TRUE(s.HasAttr(68, 23, kNormal));
+  EXPECT_TRUE(s.HasAttr(67, 3, kColors.Normal));
+  EXPECT_TRUE(s.HasAttr(68, 23, kColors.Normal));
 
   // Status bar: blanks in Normal, the hint in NormalHi2 from column 2, the
   // counter in columns 73-79.
   EXPECT_EQ(s.Text(1, 25, 19), " Press F1 for help ");
-  EXPECT_EQ(s.WrongAttr(2, 18, 25, kNormalHi2), 0);
-  EXPECT_TRUE(s.HasAttr(1, 25, kNormal));
-  EXPECT_EQ(s.WrongAttr(19, 80, 25, kNormal), 0);
+  EXPECT_EQ(s.WrongAttr(2, 18, 25, kColors.NormalHi2), 0);
+  EXPECT_TRUE(s.HasAttr(1, 25, kColors.Normal));
+  EXPECT_EQ(s.WrongAttr(19, 80, 25, kColors.Normal), 0);
   EXPECT_EQ(s.Text(72, 25, 9), " 001/025 ");
 
   // The cursor is hidden while the list runs.
@@ -176,7 +176,7 @@ TEST_F(MainListTest, RowFormatAndTextsCutAtTheInteriorsEdge) {
   // the next row.
   EXPECT_EQ(s.Text(16, 5, 50), " b" + std::string(16, ' ') + host60.substr(0, 31) + "\u2026");
   EXPECT_EQ(s.At(66, 5).Text, Glyphs("\xBA"));
-  EXPECT_TRUE(s.HasAttr(66, 5, kNormal));
+  EXPECT_TRUE(s.HasAttr(66, 5, kColors.Normal));
   EXPECT_EQ(s.At(67, 5).Text, kShade);
   EXPECT_TRUE(s.HasAttr(67, 5, kShadow));
   EXPECT_EQ(s.Text(16, 6, 50), Row("c", ""));
@@ -185,7 +185,7 @@ TEST_F(MainListTest, RowFormatAndTextsCutAtTheInteriorsEdge) {
   // The bar on the long row spans the interior and stops at the frame.
   s = KeyThenCounter("Down", "002/003");
   ExpectBarOn(s, 2);
-  EXPECT_TRUE(s.HasAttr(66, 5, kNormal));
+  EXPECT_TRUE(s.HasAttr(66, 5, kColors.Normal));
 }
 
 TEST_F(MainListTest, EmptyTableShowsZeroCounterAndIgnoresEnterAndDel) {

@@ -147,11 +147,11 @@ TEST_F(ResizeTest, TheListKeepsItsUserAndAtHomeEqualsAFreshStart) {
   {
     Screen s(PictureAt(t, {132, 43}));
     // The list window: frame from (41, 3) to (92, 40), interior rows 4-39.
-    EXPECT_EQ(WindowProblem(s, 41, 3, 92, 40, kNormal), "");
+    EXPECT_EQ(WindowProblem(s, 41, 3, 92, 40, kColors.Normal), "");
     EXPECT_EQ(s.Text(42, 4, 8), " user25 ");
     EXPECT_EQ(s.Text(42, 39, 8), " user60 ");
-    EXPECT_EQ(s.WrongAttr(42, 91, 39, kInvers), 0) << "the bar on the last user";
-    EXPECT_EQ(s.WrongAttr(42, 91, 38, kNormal), 0);
+    EXPECT_EQ(s.WrongAttr(42, 91, 39, kColors.Invers), 0) << "the bar on the last user";
+    EXPECT_EQ(s.WrongAttr(42, 91, 38, kColors.Normal), 0);
     EXPECT_EQ(s.Text(125, 43, 7), "060/060");
   }
   t.Resize(80, 25);
@@ -171,7 +171,7 @@ TEST_F(ResizeTest, TheListKeepsItsUserAndAtHomeEqualsAFreshStart) {
     Screen s(PictureAt(t, {132, 43}));
     EXPECT_EQ(s.Text(42, 4, 8), " user01 ");
     EXPECT_EQ(s.Text(42, 9, 8), " user06 ");
-    EXPECT_EQ(s.WrongAttr(42, 91, 9, kInvers), 0);
+    EXPECT_EQ(s.WrongAttr(42, 91, 9, kColors.Invers), 0);
     EXPECT_EQ(s.Text(125, 43, 7), "006/060");
   }
 

@@ -15,7 +15,6 @@
 namespace mainlist {
 namespace {
 
-const std::string kCtrlEnter = "\x1b[13;5u";  // as the kitty protocol sends it
 const std::string kMoreLeft = "\u25C4";
 const std::string kMoreRight = "\u25BA";
 
@@ -130,7 +129,7 @@ TEST_F(TextTerminal, AValueLongerThanItsLimitIsRefused) {
   Type("h");
   Key("Enter");
   Type("abcdefghijklmnopq");  // 17 characters; the classic table holds 16
-  Bytes(kCtrlEnter);
+  Bytes(kCtrlEnterKitty);
   const std::string message = "\u00BBUser\u00AB can hold at most 16 characters";  // 37 characters
   ASSERT_TRUE(T().WaitForText("can hold at most")) << T().Capture();
   Screen s(T().WaitStable());
@@ -145,7 +144,7 @@ TEST_F(TextTerminal, AValueLongerThanItsLimitIsRefused) {
   Key("Enter");
   Key("End");
   Key("BSpace");
-  Bytes(kCtrlEnter);
+  Bytes(kCtrlEnterKitty);
   EXPECT_TRUE(T().WaitFor([](const std::string& c) { return Screen(c).Counter() == "001/003"; }, 5000, true))
       << T().Capture();
   EXPECT_EQ(testsupport::RunSql(Server(), "select count(*) from user where user = 'abcdefghijklmnop'"), "1\n");
@@ -163,7 +162,7 @@ TEST_F(TextTerminal, ALongPasswordIsStoredWhole) {
   Type("u40");
   Key("Enter");
   Type(password);
-  Bytes(kCtrlEnter);
+  Bytes(kCtrlEnterKitty);
   ASSERT_TRUE(T().WaitFor([](const std::string& c) { return Screen(c).Counter() == "001/003"; }, 5000, true))
       << T().Capture();
   EXPECT_EQ(testsupport::RunSql(Server(), "select Password = password('" + password +
@@ -183,7 +182,7 @@ TEST_F(TextTerminal, TextsBeyondAsciiAreStoredAsTyped) {
   ASSERT_TRUE(T().WaitForText(kHelpLine)) << T().Capture();
   Key("Enter");  // from Pass to Select
   Key("Space");
-  Bytes(kCtrlEnter);
+  Bytes(kCtrlEnterKitty);
   ASSERT_TRUE(T().WaitFor([](const std::string& c) { return c.find(kHelpLine) == std::string::npos; }));
   EXPECT_EQ(testsupport::RunSql(Server(), "select hex(User), Select_priv from user where host = 'localhost' "
                                           "and user like 'm%'"),
@@ -205,7 +204,7 @@ TEST_F(TextTerminal, TextsBeyondAsciiAreStoredAsTyped) {
     Type(a.User);
     Key("Enter");
     Type(a.Password);
-    Bytes(kCtrlEnter);
+    Bytes(kCtrlEnterKitty);
     // The bar goes to the new user wherever it stands.
     const std::string total = "/00" + std::to_string(++count);
     ASSERT_TRUE(T().WaitFor([&](const std::string& c) { return Screen(c).Counter().substr(3) == total; },
@@ -230,7 +229,7 @@ TEST_F(TextTerminal, ValuesTheTableCannotTakeAreRefused) {
   Type("h");
   Key("Enter");
   Type("\u010den\u011bk");
-  Bytes(kCtrlEnter);
+  Bytes(kCtrlEnterKitty);
   ASSERT_TRUE(T().WaitForText("cannot store")) << T().Capture();
   EXPECT_NE(T().Capture().find("\u00bbUser\u00ab holds a character the server's table cannot store"),
             std::string::npos)
@@ -245,7 +244,7 @@ TEST_F(TextTerminal, ValuesTheTableCannotTakeAreRefused) {
   Key("Enter");
   T().WaitStable();
   T().Paste(std::string(300, 'p'));
-  Bytes(kCtrlEnter);
+  Bytes(kCtrlEnterKitty);
   ASSERT_TRUE(T().WaitForText("\u00bbPass\u00ab can hold at most 255 characters")) << T().Capture();
   Key("x");
   ASSERT_TRUE(T().WaitFor([](const std::string& c) { return c.find("[Error]") == std::string::npos; }));

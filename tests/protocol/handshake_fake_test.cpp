@@ -3,6 +3,7 @@
 // way a greeting or a login reply can go wrong.
 #include "protocol/protocol.h"
 
+#include "tests/protocol/fake_client.h"
 #include "tests/protocol/fake_server.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,7 @@ namespace {
 
 using fake::Peer;
 
-// Connects to Server over TCP as User with Password.
-ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c, const char* user = "alice",
-                            const char* password = "") {
-  return RealConnect(c, "127.0.0.1", user, password, static_cast<std::uint32_t>(server.Port()),
-                     nullptr, 0);
-}
+using fake::ConnectTo;
 
 TEST(Handshake, LogsInWithProtocol10AndKeepsWhatTheGreetingSays) {
   fake::Server server([](Peer& peer) {
@@ -190,7 +186,7 @@ TEST(Handshake, ARefusedLoginKeepsTheServersErrorInTheCallersRecord) {
     if (peer.Read()) peer.Send(2, fake::Error(1045, "Access denied for user 'alice'@'localhost'"));
   });
   ClientConnection c;
-  EXPECT_EQ(ConnectTo(server, &c), nullptr);
+  EXPECT_EQ(ConnectTo(server, &c, "alice"), nullptr);
   EXPECT_EQ(c.Net.LastErrno, 1045);
   EXPECT_STREQ(c.Net.LastError, "Access denied for user 'alice'@'localhost'");
   EXPECT_EQ(c.Net.Socket, -1);

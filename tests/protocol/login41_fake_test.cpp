@@ -4,6 +4,7 @@
 // cannot be answered (cut short, out of place, endless).
 #include "protocol/protocol.h"
 
+#include "tests/protocol/fake_client.h"
 #include "tests/protocol/fake_server.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,7 @@ namespace {
 
 using fake::Peer;
 
-ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c, const char* user = "alice",
-                            const char* password = "secret",
-                            const SecurityOptions* security = nullptr) {
-  return RealConnect(c, "127.0.0.1", user, password, static_cast<std::uint32_t>(server.Port()),
-                     nullptr, 0, security);
-}
+using fake::ConnectTo;
 
 std::string Hex(const std::string& hex) {
   std::string out;
@@ -94,7 +90,7 @@ TEST(Login41, TheCapabilitiesInEffectAreKeptUntilClose) {
     peer.WaitForClose();
   });
   ClientConnection c;
-  ASSERT_NE(ConnectTo(server, &c), nullptr) << c.Net.LastError;
+  ASSERT_NE(ConnectTo(server, &c, "alice", "secret"), nullptr) << c.Net.LastError;
   EXPECT_NE(c.Capabilities & kProtocol41Bit, 0u);
   EXPECT_EQ(c.Capabilities & kDeprecateEofBit, 0u);
   Close(&c);
@@ -138,7 +134,7 @@ TEST(Login41, AnUnknownMethodInTheGreetingIsAnsweredWithTheNativeOne) {
     peer.WaitForClose();
   });
   ClientConnection c;
-  ASSERT_NE(ConnectTo(server, &c), nullptr) << c.Net.LastError;
+  ASSERT_NE(ConnectTo(server, &c, "alice", "secret"), nullptr) << c.Net.LastError;
   Close(&c);
   const fake::HandshakeResponse41 r = fake::ParseHandshakeResponse41(server.Received()[0].Payload);
   EXPECT_EQ(r.Method, "mysql_native_password");
@@ -157,7 +153,7 @@ TEST(Login41, ASwitchRequestIsAnsweredWithItsNewNonce) {
     peer.WaitForClose();
   });
   ClientConnection c;
-  ASSERT_NE(ConnectTo(server, &c), nullptr) << c.Net.LastError;
+  ASSERT_NE(ConnectTo(server, &c, "alice", "secret"), nullptr) << c.Net.LastError;
   Close(&c);
   const std::vector<fake::Packet> received = server.Received();
   ASSERT_EQ(received.size(), 3u + fake::kSetUpStatements);
@@ -177,7 +173,7 @@ TEST(Login41, ALoneSwitchMarkerGetsTheOldScrambleOverTheGreetingsSeed) {
     peer.WaitForClose();
   });
   ClientConnection c;
-  ASSERT_NE(ConnectTo(server, &c), nullptr) << c.Net.LastError;
+  ASSERT_NE(ConnectTo(server, &c, "alice", "secret"), nullptr) << c.Net.LastError;
   Close(&c);
   char expected[9];
   ScramblePassword(expected, "ABCDefgh", "secret", false);
@@ -191,7 +187,7 @@ TEST(Login41, AMethodTheClientDoesNotHaveGives2059) {
     peer.WaitForClose();
   });
   ClientConnection c;
-  EXPECT_EQ(ConnectTo(server, &c), nullptr);
+  EXPECT_EQ(ConnectTo(server, &c, "alice", "secret"), nullptr);
   EXPECT_EQ(c.Net.LastErrno, 2059);
   EXPECT_STREQ(c.Net.LastError, "Authentication plugin 'some_future_method' cannot be loaded");
   EXPECT_EQ(c.Net.Socket, -1);
@@ -216,7 +212,7 @@ TEST(Login41, TheServersRefusalAtAnyStepArrivesWithItsNumberAndText) {
       peer.WaitForClose();
     });
     ClientConnection c;
-    EXPECT_EQ(ConnectTo(server, &c), nullptr);
+    EXPECT_EQ(ConnectTo(server, &c, "alice", "secret"), nullptr);
     EXPECT_EQ(c.Net.LastErrno, 1045);
     EXPECT_STREQ(c.Net.LastError, "Access denied for user 'alice'@'127.0.0.1' (using password: YES)");
     EXPECT_STREQ(c.Net.SqlState, "28000");
@@ -270,7 +266,7 @@ TEST(Login41, AnEndlessExchangeIsCutOff) {
     }
   });
   ClientConnection c;
-  EXPECT_EQ(ConnectTo(server, &c), nullptr);
+  EXPECT_EQ(ConnectTo(server, &c, "alice", "secret"), nullptr);
   EXPECT_EQ(c.Net.LastErrno, 2012);
   EXPECT_EQ(c.Net.Socket, -1);
   Close(&c);
@@ -299,7 +295,7 @@ TEST(Login41, MalformedGreetingsAndLoginRepliesFailWith2013) {
       peer.WaitForClose();
     });
     ClientConnection c;
-    EXPECT_EQ(ConnectTo(server, &c), nullptr);
+    EXPECT_EQ(ConnectTo(server, &c, "alice", "secret"), nullptr);
     EXPECT_EQ(c.Net.LastErrno, 2013);
     EXPECT_EQ(c.Net.Socket, -1);
     Close(&c);

@@ -6,6 +6,7 @@
 
 #include "platform/limits.h"
 #include "tests/protocol/child_process.h"
+#include "tests/protocol/fake_client.h"
 #include "tests/protocol/fake_server.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,7 @@ constexpr std::uint32_t kDeprecateEofBit = 1u << 24;
 const std::string kGreetingWithEof =
     fake::Greeting41("ABCDefghijklMNOPqrst", fake::kCaps41 & ~kDeprecateEofBit);
 
-ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c) {
-  return RealConnect(c, "127.0.0.1", "u", "", static_cast<std::uint32_t>(server.Port()), nullptr, 0);
-}
+using fake::ConnectTo;
 
 TEST(Query41, OkPacketsReportRowsInfoAndTheEscapeMode) {
   fake::Server server([](Peer& peer) {
@@ -190,24 +189,8 @@ TEST(Query41, MalformedRepliesFailWith2013) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    fake::Server server([&](Peer& peer) {
-      fake::AcceptLogin41(peer, k.deprecateEof ? fake::Greeting41() : kGreetingWithEof);
-      if (!peer.Read()) return;
-      peer.SendRaw(k.raw);
-    });
-    ClientConnection c;
-    ASSERT_NE(ConnectTo(server, &c), nullptr) << c.Net.LastError;
-    const int queried = Query(&c, "select a from t");
-    if (k.duringStore) {
-      ASSERT_EQ(queried, 0) << c.Net.LastError;
-      EXPECT_EQ(StoreResult(&c), nullptr);
-    } else {
-      EXPECT_EQ(queried, -1);
-    }
-    EXPECT_EQ(c.Net.LastErrno, 2013);
-    EXPECT_EQ(c.Net.Socket, -1);
-    EXPECT_EQ(c.FieldList, nullptr);
-    Close(&c);
+    const std::string greeting = k.deprecateEof ? fake::Greeting41() : kGreetingWithEof;
+    fake::ExpectQueryLost([&](Peer& peer) { fake::AcceptLogin41(peer, greeting); }, k.raw, k.duringStore);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "protocol/protocol.h"
 #include "protocol/transport.h"
 
+#include "tests/protocol/fake_client.h"
 #include "tests/protocol/fake_server.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,7 @@ namespace {
 using fake::Peer;
 using Values = std::vector<std::optional<std::string>>;
 
-ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c) {
-  return RealConnect(c, "127.0.0.1", "u", "", static_cast<std::uint32_t>(server.Port()), nullptr, 0);
-}
+using fake::ConnectTo;
 
 // Payloads of the packets the client sent, in order.
 std::vector<std::string> Sent(const fake::Server& server) {
@@ -347,27 +346,7 @@ TEST(PacketLayer, BrokenAndMalformedRepliesFailWith2013) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    fake::Server server([&](Peer& peer) {
-      fake::AcceptLogin(peer);
-      if (!peer.Read()) return;
-      peer.SendRaw(k.raw);
-      // The server goes away: a client waiting for more sees the end.
-    });
-    ClientConnection c;
-    ASSERT_NE(ConnectTo(server, &c), nullptr);
-    const int queried = Query(&c, "select a from t");
-    if (k.duringStore) {
-      ASSERT_EQ(queried, 0) << c.Net.LastError;
-      EXPECT_EQ(StoreResult(&c), nullptr);
-    } else {
-      EXPECT_EQ(queried, -1);
-    }
-    EXPECT_EQ(c.Net.LastErrno, 2013);
-    EXPECT_STREQ(c.Net.LastError, "Lost connection to MySQL server during query");
-    EXPECT_EQ(c.Net.Socket, -1);
-    EXPECT_EQ(c.FieldList, nullptr);
-    EXPECT_EQ(c.Status, Ready);
-    Close(&c);
+    fake::ExpectQueryLost([](Peer& peer) { fake::AcceptLogin(peer); }, k.raw, k.duringStore);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "protocol/messages.h"
 #include "protocol/protocol.h"
 
+#include "tests/protocol/fake_client.h"
 #include "tests/protocol/fake_server.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,7 @@ void AcceptLoginAndSetUp(Peer& peer, const std::string& version,
   fake::AnswerSessionSetUp(peer, mode);
 }
 
-ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c) {
-  return RealConnect(c, "127.0.0.1", "u", "", static_cast<std::uint32_t>(server.Port()), nullptr,
-                     0);
-}
+using fake::ConnectTo;
 
 TEST(SessionSetup, TheCharacterSetFollowsTheServersVersion) {
   struct Case {
