@@ -259,7 +259,7 @@ TEST_P(AccountsTerminal, ARefusedDropLeavesTheBarOnTheAccount) {
   EXPECT_EQ(s.Counter(), Counter(slot)) << T().Capture();
   const int barRow = 3 + slot;  // the list starts on row 4 and has not scrolled
   EXPECT_EQ(s.Text(16, barRow, 19), " zz_del           h");
-  EXPECT_EQ(s.WrongAttr(16, 63, barRow, kInvers), 0) << T().Capture();
+  EXPECT_EQ(s.WrongAttr(16, 63, barRow, kColors.Invers), 0) << T().Capture();
   EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'zz_del'"), "1\n");
   Key("M-x");
   EXPECT_EQ(dov_->WaitExit(), 0);
