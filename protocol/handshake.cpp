@@ -12,6 +12,7 @@
 #include "protocol/session_setup.h"
 #include "protocol/tls_stream.h"
 #include "protocol/transport.h"
+#include "protocol/wipe.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -103,7 +104,9 @@ bool LogInClassic(ClientConnection* c, const char* seed, const char* user,
                                      c->ProtocolVersion == kOldProtocolVersion);
   const std::size_t authLength = static_cast<std::size_t>(end - reinterpret_cast<char*>(auth));
 
-  if (WritePacket(c->Net, auth, authLength) != 0) {
+  const int written = WritePacket(c->Net, auth, authLength);
+  Wipe(auth, sizeof auth);
+  if (written != 0) {
     FailRead(c);
     return false;
   }
@@ -198,7 +201,7 @@ void FreeConnectionTexts(ClientConnection* connection) {
 ClientConnection* RealConnect(ClientConnection* connection, const char* host, const char* user,
                               const char* password, std::uint32_t port, const char* socketPath,
                               std::uint32_t clientFlags, const SecurityOptions* security) {
-  const std::string passwordText = password != nullptr ? password : PasswordFromEnvironment();
+  std::string passwordText = password != nullptr ? password : PasswordFromEnvironment();
 
   FirstTimeSetup();
 
@@ -215,10 +218,9 @@ ClientConnection* RealConnect(ClientConnection* connection, const char* host, co
   c->Net.Socket = -1;
   c->Security = security;
 
-  if (OpenAndLogIn(c, host, user, passwordText, port, socketPath, clientFlags) &&
-      SetUpSession(c)) {
-    return c;
-  }
+  const bool loggedIn = OpenAndLogIn(c, host, user, passwordText, port, socketPath, clientFlags);
+  Wipe(passwordText);
+  if (loggedIn && SetUpSession(c)) return c;
 
   Disconnect(c);
   if (c->OwnsRecord) {

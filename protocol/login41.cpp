@@ -10,6 +10,9 @@
 #include "protocol/status.h"
 #include "protocol/tls_stream.h"
 #include "protocol/transport.h"
+#include "protocol/wipe.h"
+
+#include <cstring>
 
 namespace protocol {
 namespace {
@@ -47,6 +50,8 @@ constexpr std::size_t kSslRequestLength = 32;
 // say) and the method's name. False when the answer does not fit.
 bool BuildHandshakeResponse(std::uint32_t capabilities, const std::string& userName,
                             const std::string& answer, const char* method, std::string& packet) {
+  // Room for all of it at once: no growing leaves a copy of the answer behind.
+  packet.reserve(32 + userName.size() + 1 + 9 + answer.size() + std::strlen(method) + 1);
   AppendUint(packet, capabilities, 4);
   AppendUint(packet, platform::kMaxResultBytes, 4);
   packet += static_cast<char>(kClientCharset);
@@ -120,27 +125,16 @@ bool NegotiateTls(ClientConnection* c, const Greeting& greeting, const SecurityO
   return true;
 }
 
-}  // namespace
-
-bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::string& userName,
-             const std::string& password) {
-  ClientConnection* c = connection;
-  const SecurityOptions& security = SecurityOf(c);
-  // TLS is asked for only here, when it is set up.
-  std::uint32_t capabilities = (kClientCapabilities | c->ClientFlags) & greeting.Capabilities & ~kSsl;
-  if (!NegotiateTls(c, greeting, security, userName, capabilities)) return false;
-
+// The handshake response with the first answer of the greeting's method,
+// then the exchange until the server accepts or refuses. Capabilities: those
+// to announce (kSsl among them when TLS is up).
+bool Authenticate(ClientConnection* c, const Greeting& greeting, const std::string& userName,
+                  std::uint32_t capabilities, AuthExchange& exchange) {
   // The whole nonce: the seed and its rest.
   std::string nonce(reinterpret_cast<const char*>(greeting.Seed.Data), greeting.Seed.Length);
   if (greeting.Nonce.Data != nullptr) {
     nonce.append(reinterpret_cast<const char*>(greeting.Nonce.Data), greeting.Nonce.Length);
   }
-
-  AuthExchange exchange;
-  exchange.Connection = c;
-  exchange.Password = password;
-  exchange.SecureTransport = c->SocketPath != nullptr || UsesTls(c->Net);
-  exchange.Security = &security;
 
   const AuthMethod* method = greeting.AuthMethod.Length > 0
                                  ? FindAuthMethod(greeting.AuthMethod.Data, greeting.AuthMethod.Length)
@@ -153,10 +147,13 @@ bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::
 
   std::string packet;
   if (!BuildHandshakeResponse(capabilities, userName, exchange.Response, method->Name, packet)) {
+    Wipe(packet);
     return Refuse(c, kServerHandshakeError);
   }
   c->Capabilities = capabilities;
-  if (WritePacket(c->Net, packet.data(), packet.size()) != 0) {
+  const int written = WritePacket(c->Net, packet.data(), packet.size());
+  Wipe(packet);
+  if (written != 0) {
     FailRead(c);
     return false;
   }
@@ -214,6 +211,30 @@ bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::
       return false;
     }
   }
+}
+
+}  // namespace
+
+bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::string& userName,
+             const std::string& password) {
+  ClientConnection* c = connection;
+  const SecurityOptions& security = SecurityOf(c);
+  // TLS is asked for only here, when it is set up.
+  std::uint32_t capabilities = (kClientCapabilities | c->ClientFlags) & greeting.Capabilities & ~kSsl;
+  if (!NegotiateTls(c, greeting, security, userName, capabilities)) return false;
+
+  AuthExchange exchange{.Connection = c,
+                        .Password = password,
+                        .SecureTransport = c->SocketPath != nullptr || UsesTls(c->Net),
+                        .Security = &security,
+                        .Response = {},
+                        .State = {},
+                        .MethodName = ""};
+  const bool loggedIn = Authenticate(c, greeting, userName, capabilities, exchange);
+  // The answers carry the password, or what is derived from it.
+  Wipe(exchange.Response);
+  Wipe(exchange.State);
+  return loggedIn;
 }
 
 }  // namespace protocol
