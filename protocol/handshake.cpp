@@ -178,10 +178,17 @@ bool OpenAndLogIn(ClientConnection* c, const char* host, const char* user,
   c->Port = local || port != 0 ? port : DefaultPort();
   c->ClientFlags = clientFlags;
 
-  if (greeting.Protocol41) return LogIn41(c, greeting, UserNameToSend(user), password);
-  if (!local && c->Security != nullptr && RequiresTls(c->Security->Tls)) {
+  // Over TCP a setting that requires TLS refuses a server that cannot speak
+  // it: the classic protocol has none.
+  static const SecurityOptions kDefaultSecurity;
+  const SecurityOptions& security = c->Security != nullptr ? *c->Security : kDefaultSecurity;
+  const bool tlsOffered = greeting.Protocol41 && (greeting.Capabilities & kSsl) != 0;
+  if (!local && RequiresTls(security.Tls) && !tlsOffered) {
     SetTlsNotOffered(c);
     return false;
+  }
+  if (greeting.Protocol41) {
+    return LogIn41(c, greeting, UserNameToSend(user), password, security, local);
   }
   return LogInClassic(c, seed, user, password);
 }

@@ -92,24 +92,15 @@ PayloadValue Slice(const std::string& bytes, std::size_t length) {
   return value;
 }
 
-const SecurityOptions& SecurityOf(const ClientConnection* c) {
-  static const SecurityOptions kDefaults;
-  return c->Security != nullptr ? *c->Security : kDefaults;
-}
-
 // Over TCP, TLS when the settings want it and the server offers it: the SSL
 // request (Capabilities gains kSsl), then the handshake. A server that
-// offers none is talked to in the clear unless the settings require TLS.
-// The Unix socket needs none. False with the error recorded and the
-// connection closed.
+// offers none is talked to in the clear (the caller has refused it when the
+// settings require TLS). The Unix socket needs none. False with the error
+// recorded and the connection closed.
 bool NegotiateTls(ClientConnection* c, const Greeting& greeting, const SecurityOptions& security,
-                  const std::string& userName, std::uint32_t& capabilities) {
-  if (c->SocketPath != nullptr || security.Tls == TlsMode::Disabled) return true;
-  if ((greeting.Capabilities & kSsl) == 0) {
-    if (!RequiresTls(security.Tls)) return true;
-    SetTlsNotOffered(c);
-    Disconnect(c);
-    return false;
+                  bool local, const std::string& userName, std::uint32_t& capabilities) {
+  if (local || security.Tls == TlsMode::Disabled || (greeting.Capabilities & kSsl) == 0) {
+    return true;
   }
   capabilities |= kSsl;
   std::string request;
@@ -216,16 +207,15 @@ bool Authenticate(ClientConnection* c, const Greeting& greeting, const std::stri
 }  // namespace
 
 bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::string& userName,
-             const std::string& password) {
+             const std::string& password, const SecurityOptions& security, bool local) {
   ClientConnection* c = connection;
-  const SecurityOptions& security = SecurityOf(c);
   // TLS is asked for only here, when it is set up.
   std::uint32_t capabilities = (kClientCapabilities | c->ClientFlags) & greeting.Capabilities & ~kSsl;
-  if (!NegotiateTls(c, greeting, security, userName, capabilities)) return false;
+  if (!NegotiateTls(c, greeting, security, local, userName, capabilities)) return false;
 
   AuthExchange exchange{.Connection = c,
                         .Password = password,
-                        .SecureTransport = c->SocketPath != nullptr || UsesTls(c->Net),
+                        .SecureTransport = local || UsesTls(c->Net),
                         .Security = &security,
                         .Response = {},
                         .State = {},
