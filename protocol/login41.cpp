@@ -2,6 +2,7 @@
 
 #include "platform/limits.h"
 #include "protocol/auth_method.h"
+#include "protocol/byte_order.h"
 #include "protocol/connection.h"
 #include "protocol/errors.h"
 #include "protocol/messages.h"
@@ -22,40 +23,23 @@ constexpr std::uint32_t kClientCapabilities = kLongPassword | kLongFlag | kProto
                                               kTransactions | kSecureConnection | kPluginAuth |
                                               kPluginAuthLenencData | kDeprecateEof;
 
-void AppendUint(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void AppendCodedLength(std::string& out, std::uint64_t value) {
-  if (value < 251) {
-    AppendUint(out, value, 1);
-  } else if (value < 0x10000) {
-    out += '\xFC';
-    AppendUint(out, value, 2);
-  } else if (value < 0x1000000) {
-    out += '\xFD';
-    AppendUint(out, value, 3);
-  } else {
-    out += '\xFE';
-    AppendUint(out, value, 8);
-  }
-}
-
-// The SSL request: the handshake response's fixed part (capabilities with
-// kSsl, largest packet, character set, reserved bytes).
-constexpr std::size_t kSslRequestLength = 32;
-
-// The handshake response: capabilities, largest packet, character set, 23
-// reserved bytes, the user name, the method's answer (as the capabilities
-// say) and the method's name. False when the answer does not fit.
-bool BuildHandshakeResponse(std::uint32_t capabilities, const std::string& userName,
-                            const std::string& answer, const char* method, std::string& packet) {
-  // Room for all of it at once: no growing leaves a copy of the answer behind.
-  packet.reserve(32 + userName.size() + 1 + 9 + answer.size() + std::strlen(method) + 1);
+// The fixed head of the handshake response, which is also the whole SSL
+// request: capabilities, largest packet, character set, 23 reserved bytes.
+void BuildLoginHead(std::uint32_t capabilities, std::string& packet) {
   AppendUint(packet, capabilities, 4);
   AppendUint(packet, platform::kMaxResultBytes, 4);
   packet += static_cast<char>(kClientCharset);
   packet.append(23, '\0');
+}
+
+// The handshake response: the head, the user name, the method's answer (as
+// the capabilities say) and the method's name. False when the answer does
+// not fit.
+bool BuildHandshakeResponse(std::uint32_t capabilities, const std::string& userName,
+                            const std::string& answer, const char* method, std::string& packet) {
+  // Room for all of it at once: no growing leaves a copy of the answer behind.
+  packet.reserve(32 + userName.size() + 1 + 9 + answer.size() + std::strlen(method) + 1);
+  BuildLoginHead(capabilities, packet);
   packet += userName;
   packet += '\0';
   if ((capabilities & kPluginAuthLenencData) != 0) {
@@ -98,14 +82,14 @@ PayloadValue Slice(const std::string& bytes, std::size_t length) {
 // settings require TLS). The Unix socket needs none. False with the error
 // recorded and the connection closed.
 bool NegotiateTls(ClientConnection* c, const Greeting& greeting, const SecurityOptions& security,
-                  bool local, const std::string& userName, std::uint32_t& capabilities) {
+                  bool local, std::uint32_t& capabilities) {
   if (local || security.Tls == TlsMode::Disabled || (greeting.Capabilities & kSsl) == 0) {
     return true;
   }
   capabilities |= kSsl;
   std::string request;
-  (void)BuildHandshakeResponse(capabilities, userName, "", "", request);
-  if (WritePacket(c->Net, request.data(), kSslRequestLength) != 0) {
+  BuildLoginHead(capabilities, request);
+  if (WritePacket(c->Net, request.data(), request.size()) != 0) {
     FailRead(c);
     return false;
   }
@@ -211,7 +195,7 @@ bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::
   ClientConnection* c = connection;
   // TLS is asked for only here, when it is set up.
   std::uint32_t capabilities = (kClientCapabilities | c->ClientFlags) & greeting.Capabilities & ~kSsl;
-  if (!NegotiateTls(c, greeting, security, local, userName, capabilities)) return false;
+  if (!NegotiateTls(c, greeting, security, local, capabilities)) return false;
 
   AuthExchange exchange{.Connection = c,
                         .Password = password,
