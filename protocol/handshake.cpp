@@ -83,23 +83,29 @@ std::string SettleHost(const char* host) {
   return name;
 }
 
+// The user name a login sends: the argument when it is not empty, else the
+// login name from the environment.
+std::string UserNameToSend(const char* user) {
+  if (user != nullptr && user[0] != '\0') return user;
+  char name[kMaxDefaultUserName + 1];
+  DefaultUserName(name);
+  return name;
+}
+
 // The classic login: the authentication packet (flags, largest packet,
-// user name, scramble over the seed) and the server's reply, which logs in
-// unless it is an error packet or a request for another method.
-bool LogInClassic(ClientConnection* c, const char* seed, const char* user,
+// user name cut to kMaxUserName, scramble over the seed) and the server's
+// reply, which logs in unless it is an error packet or a request for
+// another method.
+bool LogInClassic(ClientConnection* c, const char* seed, const std::string& userName,
                   const std::string& password) {
   unsigned char auth[2 + 3 + kMaxUserName + 1 + kMaxSeedLength + 1];
   StoreUint2(auth, c->ClientFlags | kLongPassword | kLongFlag);
   StoreUint3(auth + 2, kClassicMaxPacket);
   char* name = reinterpret_cast<char*>(auth + 5);
-  if (user != nullptr && user[0] != '\0') {
-    const std::size_t n = ::strnlen(user, kMaxUserName);
-    std::memcpy(name, user, n);
-    name[n] = '\0';
-  } else {
-    DefaultUserName(name);
-  }
-  char* scrambled = name + std::strlen(name) + 1;
+  const std::size_t n = userName.size() < kMaxUserName ? userName.size() : kMaxUserName;
+  std::memcpy(name, userName.data(), n);
+  name[n] = '\0';
+  char* scrambled = name + n + 1;
   const char* end = ScramblePassword(scrambled, seed, password.c_str(),
                                      c->ProtocolVersion == kOldProtocolVersion);
   const std::size_t authLength = static_cast<std::size_t>(end - reinterpret_cast<char*>(auth));
@@ -121,15 +127,6 @@ bool LogInClassic(ClientConnection* c, const char* seed, const char* user,
   }
   // Any other reply means logged in.
   return true;
-}
-
-// The user name the 4.1 login sends: the argument when it is not empty,
-// else the login name from the environment.
-std::string UserNameToSend(const char* user) {
-  if (user != nullptr && user[0] != '\0') return user;
-  char name[kMaxDefaultUserName + 1];
-  DefaultUserName(name);
-  return name;
 }
 
 // Steps 5 to 15 of connecting: socket, greeting, texts, login in the
@@ -187,10 +184,9 @@ bool OpenAndLogIn(ClientConnection* c, const char* host, const char* user,
     SetTlsNotOffered(c);
     return false;
   }
-  if (greeting.Protocol41) {
-    return LogIn41(c, greeting, UserNameToSend(user), password, security, local);
-  }
-  return LogInClassic(c, seed, user, password);
+  const std::string userName = UserNameToSend(user);
+  if (greeting.Protocol41) return LogIn41(c, greeting, userName, password, security, local);
+  return LogInClassic(c, seed, userName, password);
 }
 
 }  // namespace
