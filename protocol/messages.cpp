@@ -41,19 +41,10 @@ bool ParseGreeting(const unsigned char* payload, std::size_t length, Greeting& g
     const std::size_t room = nonceLength > 8 + 13 ? nonceLength - 8 : 13;
     const PayloadValue part = rest.Bytes(room);
     if (!rest.Ok()) return false;
-    const void* zero = std::memchr(part.Data, 0, part.Length);
-    greeting.Nonce.Data = part.Data;
-    greeting.Nonce.Length =
-        zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - part.Data)
-                        : part.Length;
+    greeting.Nonce = PayloadReader(part.Data, part.Length).ZeroTerminatedOrRest();
   }
   if ((greeting.Capabilities & kPluginAuth) != 0 && !rest.AtEnd()) {
-    const unsigned char* name = rest.Position();
-    const void* zero = std::memchr(name, 0, rest.Remaining());
-    greeting.AuthMethod.Data = name;
-    greeting.AuthMethod.Length =
-        zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - name)
-                        : rest.Remaining();
+    greeting.AuthMethod = rest.ZeroTerminatedOrRest();
   }
   return rest.Ok();
 }

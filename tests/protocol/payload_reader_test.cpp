@@ -110,6 +110,28 @@ TEST(PayloadReader, ZeroTerminatedTextNeedsItsTerminator) {
   EXPECT_FALSE(empty.Ok());
 }
 
+TEST(PayloadReader, ZeroTerminatedOrRestTakesTheRestWithoutATerminator) {
+  struct Case {
+    std::string bytes;
+    std::size_t length;     // of the value
+    std::size_t remaining;  // behind it
+  };
+  const Case cases[] = {
+      {std::string("ab\0c", 4), 2, 1},  // up to the zero, which is passed
+      {"abc", 3, 0},                    // no zero: the rest
+      {std::string("\0", 1), 0, 0},     // an empty text
+      {"", 0, 0},                       // nothing left: an empty text, no failure
+  };
+  for (const Case& k : cases) {
+    Bytes b(k.bytes);
+    PayloadReader r(b.Data(), b.Size());
+    const PayloadValue v = r.ZeroTerminatedOrRest();
+    EXPECT_TRUE(r.Ok()) << k.bytes;
+    EXPECT_EQ(v.Length, k.length) << k.bytes;
+    EXPECT_EQ(r.Remaining(), k.remaining) << k.bytes;
+  }
+}
+
 TEST(PayloadReader, AFailureIsSticky) {
   Bytes b(std::string("\x01\x02\x03", 3));
   PayloadReader r(b.Data(), b.Size());
