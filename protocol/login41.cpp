@@ -165,8 +165,8 @@ bool Authenticate(ClientConnection* c, const Greeting& greeting, const std::stri
         method = FindAuthMethod(request.Method.Data, request.Method.Length);
         if (method == nullptr) {
           // The name lies in the receive buffer, which the disconnection frees.
-          SetClientError(c->Net, kAuthPluginCannotLoad,
-                         reinterpret_cast<const char*>(request.Method.Data), request.Method.Length);
+          SetPluginError(c->Net, reinterpret_cast<const char*>(request.Method.Data),
+                         request.Method.Length);
           Disconnect(c);
           return false;
         }
