@@ -174,14 +174,13 @@ ListEnd ParseListEnd(const unsigned char* payload, std::size_t length, std::uint
     if (!ParseOkPacket(payload, length, ok)) return ListEnd::Malformed;
     end.HasStatus = true;
     end.Status = ok.Status;
-    end.Warnings = ok.Warnings;
     return ListEnd::Yes;
   }
 
   if (length >= 9) return ListEnd::No;
   if (length == 1) return ListEnd::Yes;
   PayloadReader reader(payload + 1, length - 1);
-  end.Warnings = static_cast<std::uint16_t>(reader.Uint2());
+  reader.Skip(2);  // warnings
   end.Status = static_cast<std::uint16_t>(reader.Uint2());
   if (!reader.Ok()) return ListEnd::Malformed;
   end.HasStatus = true;

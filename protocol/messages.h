@@ -146,7 +146,6 @@ enum class ListEnd {
 struct EndMarker {
   bool HasStatus = false;
   std::uint16_t Status = 0;
-  std::uint16_t Warnings = 0;
 };
 
 // Whether Payload ends a list, as the capabilities in effect say. Classic:
