@@ -187,11 +187,14 @@ ListEnd ParseListEnd(const unsigned char* payload, std::size_t length, std::uint
   return ListEnd::Yes;
 }
 
-bool ParseFieldDescription(const PayloadValue values[5], bool longFlags,
-                           FieldDescription& description) {
+bool ParseClassicFieldDescription(const unsigned char* payload, std::size_t length,
+                                  bool longFlags, FieldDescription& description) {
   description = FieldDescription{};
-  for (int i = 0; i < 5; ++i) {
-    if (values[i].IsNull) return false;
+  PayloadReader reader(payload, length);
+  PayloadValue values[5];  // table, name, width, type, flags
+  for (PayloadValue& value : values) {
+    value = reader.CodedString();
+    if (!reader.Ok() || value.IsNull) return false;
   }
   description.Table = values[0];
   description.Name = values[1];
@@ -207,14 +210,6 @@ bool ParseFieldDescription(const PayloadValue values[5], bool longFlags,
   description.Decimals = flags.Byte();
 
   return width.Ok() && type.Ok() && flags.Ok();
-}
-
-bool ParseClassicFieldDescription(const unsigned char* payload, std::size_t length,
-                                  bool longFlags, FieldDescription& description) {
-  PayloadReader reader(payload, length);
-  PayloadValue values[5];
-  for (PayloadValue& value : values) value = reader.CodedString();
-  return reader.Ok() && ParseFieldDescription(values, longFlags, description);
 }
 
 bool ParseColumnDefinition41(const unsigned char* payload, std::size_t length,
