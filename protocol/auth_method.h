@@ -25,12 +25,15 @@ enum class AuthAction {
   Fail,  // give up; the method has recorded its error, or 2012 is recorded
 };
 
-// One login's exchange, as the methods see it.
+// One login's exchange, as the methods see it. The login wipes Response and
+// State when it ends; a method wipes whatever else it derives from the
+// password.
 struct AuthExchange {
   // The connection being logged in (for recording an error).
   ClientConnection* Connection = nullptr;
-  // The password (may be empty).
-  std::string Password;
+  // The password (may be empty): the caller's text, which outlives the
+  // exchange.
+  const std::string& Password;
   // The bytes travel where nobody else can read them (the local socket, or
   // an encrypted stream): a method may send the password itself.
   bool SecureTransport = false;

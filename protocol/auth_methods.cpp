@@ -19,7 +19,7 @@ const AuthMethod* const kMethods[] = {
 AuthAction FailWith(AuthExchange& exchange, std::int32_t number, const std::string& detail) {
   NetBuffer& net = exchange.Connection->Net;
   if (number == kAuthPluginCannotLoad) {
-    SetClientError(net, number, exchange.MethodName, std::strlen(exchange.MethodName));
+    SetPluginError(net, exchange.MethodName, std::strlen(exchange.MethodName));
   } else {
     SetClientError(net, number);
   }

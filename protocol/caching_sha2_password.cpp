@@ -12,6 +12,7 @@
 #include "protocol/errors.h"
 #include "protocol/rsa_password.h"
 #include "protocol/security_options.h"
+#include "protocol/wipe.h"
 
 namespace protocol {
 namespace {
@@ -38,13 +39,15 @@ AuthAction Start(AuthExchange& exchange, PayloadValue data) {
   exchange.State = kAnswered;
   exchange.State += nonce;
   if (exchange.Password.empty()) return AuthAction::Send;
-  const Sha256Digest once = Sha256({exchange.Password});
-  const Sha256Digest twice = Sha256({Bytes(once)});
+  Sha256Digest once = Sha256({exchange.Password});
+  Sha256Digest twice = Sha256({Bytes(once)});
   const Sha256Digest mixed = Sha256({Bytes(twice), nonce});
   exchange.Response.resize(once.size());
   for (std::size_t i = 0; i < once.size(); ++i) {
     exchange.Response[i] = static_cast<char>(once[i] ^ mixed[i]);
   }
+  Wipe(once.data(), once.size());
+  Wipe(twice.data(), twice.size());
   return AuthAction::Send;
 }
 

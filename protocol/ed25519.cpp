@@ -24,10 +24,14 @@ std::string_view View(const unsigned char* bytes, std::size_t length) {
 
 }  // namespace
 
+bool SodiumReady() {
+  static const bool started = sodium_init() >= 0;
+  return started;
+}
+
 bool Ed25519Sign(std::string_view secret, std::string_view message, Ed25519Signature& signature,
                  Ed25519PublicKey* publicKey) {
-  static const bool started = sodium_init() >= 0;
-  if (!started) return false;
+  if (!SodiumReady()) return false;
 
   Sha512Digest expanded = Sha512({secret});
   expanded[0] &= 248;

@@ -10,6 +10,10 @@ namespace protocol {
 using Ed25519PublicKey = std::array<unsigned char, 32>;
 using Ed25519Signature = std::array<unsigned char, 64>;
 
+// True when libsodium has started; the first call starts it. False when it
+// cannot (then nothing of it may be used).
+bool SodiumReady();
+
 // Signs Message with the key expanded from Secret: SHA-512(Secret), whose
 // first half, clamped, is the secret scalar and whose second half seeds the
 // signature's nonce. With a 32-byte Secret (a seed) this is Ed25519 as RFC

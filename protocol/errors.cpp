@@ -31,9 +31,16 @@ constexpr const char* kTexts[] = {
 };
 static_assert(sizeof kTexts / sizeof kTexts[0] == kLastClientError - kFirstClientError + 1);
 
-constexpr const char kPluginText[] = "Authentication plugin '%s' cannot be loaded";
-constexpr const char kSslText[] = "SSL connection error";
-constexpr const char kInsecureText[] = "Authentication requires secure connection";
+// The numbers beyond the classic range.
+struct LaterText {
+  std::int32_t Number;
+  const char* Text;
+};
+constexpr LaterText kLaterTexts[] = {
+    {kSslConnectionError, "SSL connection error"},
+    {kAuthPluginCannotLoad, "Authentication plugin '%s' cannot be loaded"},
+    {kAuthRequiresSecureConnection, "Authentication requires secure connection"},
+};
 
 // Sets the number of a new error; its text follows.
 void Record(NetBuffer& net, std::int32_t number) {
@@ -50,9 +57,9 @@ void StoreText(NetBuffer& net, const char* text, std::size_t length) {
 }  // namespace
 
 const char* ClientErrorText(std::int32_t number) {
-  if (number == kAuthPluginCannotLoad) return kPluginText;
-  if (number == kSslConnectionError) return kSslText;
-  if (number == kAuthRequiresSecureConnection) return kInsecureText;
+  for (const LaterText& later : kLaterTexts) {
+    if (later.Number == number) return later.Text;
+  }
   if (number < kFirstClientError || number > kLastClientError) number = kFirstClientError;
   return kTexts[number - kFirstClientError];
 }
@@ -83,12 +90,14 @@ void SetClientError(NetBuffer& net, std::int32_t number, int serverVersion, int 
                 clientVersion);
 }
 
-void SetClientError(NetBuffer& net, std::int32_t number, const char* name, std::size_t length) {
-  Record(net, number);
-  const int shown = length < sizeof net.LastError ? static_cast<int>(length)
-                                                  : static_cast<int>(sizeof net.LastError);
-  std::snprintf(net.LastError, sizeof net.LastError, "Authentication plugin '%.*s' cannot be loaded",
-                shown, name);
+void SetPluginError(NetBuffer& net, const char* name, std::size_t length) {
+  Record(net, kAuthPluginCannotLoad);
+  const std::string_view format = ClientErrorText(kAuthPluginCannotLoad);
+  const std::size_t at = format.find("%s");
+  std::string text(format.substr(0, at));
+  text.append(name, length);
+  text += format.substr(at + 2);
+  StoreText(net, text.data(), text.size());
 }
 
 void AppendErrorDetail(NetBuffer& net, std::string_view detail) {

@@ -62,8 +62,9 @@ void SetClientError(NetBuffer& net, std::int32_t number, const char* host, int c
 // 2007: the format filled with the server's protocol version and ours (10).
 void SetClientError(NetBuffer& net, std::int32_t number, int serverVersion, int clientVersion);
 
-// 2059: the format filled with Length bytes of Name (cut to fit LastError).
-void SetClientError(NetBuffer& net, std::int32_t number, const char* name, std::size_t length);
+// 2059: its format filled with Length bytes of Name, the method's name (the
+// result cut to the 199 characters that LastError holds).
+void SetPluginError(NetBuffer& net, const char* name, std::size_t length);
 
 // Adds ": " and Detail to the text of the error just recorded (cut to the
 // 199 characters that LastError holds): why TLS failed behind "SSL connection

@@ -12,6 +12,7 @@
 #include "protocol/session_setup.h"
 #include "protocol/tls_stream.h"
 #include "protocol/transport.h"
+#include "protocol/wipe.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -82,28 +83,36 @@ std::string SettleHost(const char* host) {
   return name;
 }
 
+// The user name a login sends: the argument when it is not empty, else the
+// login name from the environment.
+std::string UserNameToSend(const char* user) {
+  if (user != nullptr && user[0] != '\0') return user;
+  char name[kMaxDefaultUserName + 1];
+  DefaultUserName(name);
+  return name;
+}
+
 // The classic login: the authentication packet (flags, largest packet,
-// user name, scramble over the seed) and the server's reply, which logs in
-// unless it is an error packet or a request for another method.
-bool LogInClassic(ClientConnection* c, const char* seed, const char* user,
+// user name cut to kMaxUserName, scramble over the seed) and the server's
+// reply, which logs in unless it is an error packet or a request for
+// another method.
+bool LogInClassic(ClientConnection* c, const char* seed, const std::string& userName,
                   const std::string& password) {
   unsigned char auth[2 + 3 + kMaxUserName + 1 + kMaxSeedLength + 1];
   StoreUint2(auth, c->ClientFlags | kLongPassword | kLongFlag);
   StoreUint3(auth + 2, kClassicMaxPacket);
   char* name = reinterpret_cast<char*>(auth + 5);
-  if (user != nullptr && user[0] != '\0') {
-    const std::size_t n = ::strnlen(user, kMaxUserName);
-    std::memcpy(name, user, n);
-    name[n] = '\0';
-  } else {
-    DefaultUserName(name);
-  }
-  char* scrambled = name + std::strlen(name) + 1;
+  const std::size_t n = userName.size() < kMaxUserName ? userName.size() : kMaxUserName;
+  std::memcpy(name, userName.data(), n);
+  name[n] = '\0';
+  char* scrambled = name + n + 1;
   const char* end = ScramblePassword(scrambled, seed, password.c_str(),
                                      c->ProtocolVersion == kOldProtocolVersion);
   const std::size_t authLength = static_cast<std::size_t>(end - reinterpret_cast<char*>(auth));
 
-  if (WritePacket(c->Net, auth, authLength) != 0) {
+  const int written = WritePacket(c->Net, auth, authLength);
+  Wipe(auth, sizeof auth);
+  if (written != 0) {
     FailRead(c);
     return false;
   }
@@ -118,15 +127,6 @@ bool LogInClassic(ClientConnection* c, const char* seed, const char* user,
   }
   // Any other reply means logged in.
   return true;
-}
-
-// The user name the 4.1 login sends: the argument when it is not empty,
-// else the login name from the environment.
-std::string UserNameToSend(const char* user) {
-  if (user != nullptr && user[0] != '\0') return user;
-  char name[kMaxDefaultUserName + 1];
-  DefaultUserName(name);
-  return name;
 }
 
 // Steps 5 to 15 of connecting: socket, greeting, texts, login in the
@@ -175,12 +175,18 @@ bool OpenAndLogIn(ClientConnection* c, const char* host, const char* user,
   c->Port = local || port != 0 ? port : DefaultPort();
   c->ClientFlags = clientFlags;
 
-  if (greeting.Protocol41) return LogIn41(c, greeting, UserNameToSend(user), password);
-  if (!local && c->Security != nullptr && RequiresTls(c->Security->Tls)) {
+  // Over TCP a setting that requires TLS refuses a server that cannot speak
+  // it: the classic protocol has none.
+  static const SecurityOptions kDefaultSecurity;
+  const SecurityOptions& security = c->Security != nullptr ? *c->Security : kDefaultSecurity;
+  const bool tlsOffered = greeting.Protocol41 && (greeting.Capabilities & kSsl) != 0;
+  if (!local && RequiresTls(security.Tls) && !tlsOffered) {
     SetTlsNotOffered(c);
     return false;
   }
-  return LogInClassic(c, seed, user, password);
+  const std::string userName = UserNameToSend(user);
+  if (greeting.Protocol41) return LogIn41(c, greeting, userName, password, security, local);
+  return LogInClassic(c, seed, userName, password);
 }
 
 }  // namespace
@@ -198,7 +204,7 @@ void FreeConnectionTexts(ClientConnection* connection) {
 ClientConnection* RealConnect(ClientConnection* connection, const char* host, const char* user,
                               const char* password, std::uint32_t port, const char* socketPath,
                               std::uint32_t clientFlags, const SecurityOptions* security) {
-  const std::string passwordText = password != nullptr ? password : PasswordFromEnvironment();
+  std::string passwordText = password != nullptr ? password : PasswordFromEnvironment();
 
   FirstTimeSetup();
 
@@ -215,10 +221,9 @@ ClientConnection* RealConnect(ClientConnection* connection, const char* host, co
   c->Net.Socket = -1;
   c->Security = security;
 
-  if (OpenAndLogIn(c, host, user, passwordText, port, socketPath, clientFlags) &&
-      SetUpSession(c)) {
-    return c;
-  }
+  const bool loggedIn = OpenAndLogIn(c, host, user, passwordText, port, socketPath, clientFlags);
+  Wipe(passwordText);
+  if (loggedIn && SetUpSession(c)) return c;
 
   Disconnect(c);
   if (c->OwnsRecord) {

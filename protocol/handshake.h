@@ -32,8 +32,8 @@ constexpr std::size_t kMaxUserName = 32;
 //
 // The greeting decides the protocol: the 4.1 protocol when it offers it
 // (see LogIn41; TLS is set up there), else the classic login with the
-// scrambled password, which has no TLS: over TCP a mode that requires TLS
-// refuses it (2026).
+// scrambled password, which has no TLS. Over TCP a mode that requires TLS
+// refuses a server that does not offer it (2026).
 //
 // Returns the record, logged in, or none on failure. A record supplied by the
 // caller then keeps the error number and text (and any texts already stored,

@@ -2,6 +2,7 @@
 
 #include "platform/limits.h"
 #include "protocol/auth_method.h"
+#include "protocol/byte_order.h"
 #include "protocol/connection.h"
 #include "protocol/errors.h"
 #include "protocol/messages.h"
@@ -10,6 +11,9 @@
 #include "protocol/status.h"
 #include "protocol/tls_stream.h"
 #include "protocol/transport.h"
+#include "protocol/wipe.h"
+
+#include <cstring>
 
 namespace protocol {
 namespace {
@@ -19,38 +23,23 @@ constexpr std::uint32_t kClientCapabilities = kLongPassword | kLongFlag | kProto
                                               kTransactions | kSecureConnection | kPluginAuth |
                                               kPluginAuthLenencData | kDeprecateEof;
 
-void AppendUint(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void AppendCodedLength(std::string& out, std::uint64_t value) {
-  if (value < 251) {
-    AppendUint(out, value, 1);
-  } else if (value < 0x10000) {
-    out += '\xFC';
-    AppendUint(out, value, 2);
-  } else if (value < 0x1000000) {
-    out += '\xFD';
-    AppendUint(out, value, 3);
-  } else {
-    out += '\xFE';
-    AppendUint(out, value, 8);
-  }
-}
-
-// The SSL request: the handshake response's fixed part (capabilities with
-// kSsl, largest packet, character set, reserved bytes).
-constexpr std::size_t kSslRequestLength = 32;
-
-// The handshake response: capabilities, largest packet, character set, 23
-// reserved bytes, the user name, the method's answer (as the capabilities
-// say) and the method's name. False when the answer does not fit.
-bool BuildHandshakeResponse(std::uint32_t capabilities, const std::string& userName,
-                            const std::string& answer, const char* method, std::string& packet) {
+// The fixed head of the handshake response, which is also the whole SSL
+// request: capabilities, largest packet, character set, 23 reserved bytes.
+void BuildLoginHead(std::uint32_t capabilities, std::string& packet) {
   AppendUint(packet, capabilities, 4);
   AppendUint(packet, platform::kMaxResultBytes, 4);
   packet += static_cast<char>(kClientCharset);
   packet.append(23, '\0');
+}
+
+// The handshake response: the head, the user name, the method's answer (as
+// the capabilities say) and the method's name. False when the answer does
+// not fit.
+bool BuildHandshakeResponse(std::uint32_t capabilities, const std::string& userName,
+                            const std::string& answer, const char* method, std::string& packet) {
+  // Room for all of it at once: no growing leaves a copy of the answer behind.
+  packet.reserve(32 + userName.size() + 1 + 9 + answer.size() + std::strlen(method) + 1);
+  BuildLoginHead(capabilities, packet);
   packet += userName;
   packet += '\0';
   if ((capabilities & kPluginAuthLenencData) != 0) {
@@ -87,29 +76,20 @@ PayloadValue Slice(const std::string& bytes, std::size_t length) {
   return value;
 }
 
-const SecurityOptions& SecurityOf(const ClientConnection* c) {
-  static const SecurityOptions kDefaults;
-  return c->Security != nullptr ? *c->Security : kDefaults;
-}
-
 // Over TCP, TLS when the settings want it and the server offers it: the SSL
 // request (Capabilities gains kSsl), then the handshake. A server that
-// offers none is talked to in the clear unless the settings require TLS.
-// The Unix socket needs none. False with the error recorded and the
-// connection closed.
+// offers none is talked to in the clear (the caller has refused it when the
+// settings require TLS). The Unix socket needs none. False with the error
+// recorded and the connection closed.
 bool NegotiateTls(ClientConnection* c, const Greeting& greeting, const SecurityOptions& security,
-                  const std::string& userName, std::uint32_t& capabilities) {
-  if (c->SocketPath != nullptr || security.Tls == TlsMode::Disabled) return true;
-  if ((greeting.Capabilities & kSsl) == 0) {
-    if (!RequiresTls(security.Tls)) return true;
-    SetTlsNotOffered(c);
-    Disconnect(c);
-    return false;
+                  bool local, std::uint32_t& capabilities) {
+  if (local || security.Tls == TlsMode::Disabled || (greeting.Capabilities & kSsl) == 0) {
+    return true;
   }
   capabilities |= kSsl;
   std::string request;
-  (void)BuildHandshakeResponse(capabilities, userName, "", "", request);
-  if (WritePacket(c->Net, request.data(), kSslRequestLength) != 0) {
+  BuildLoginHead(capabilities, request);
+  if (WritePacket(c->Net, request.data(), request.size()) != 0) {
     FailRead(c);
     return false;
   }
@@ -120,27 +100,16 @@ bool NegotiateTls(ClientConnection* c, const Greeting& greeting, const SecurityO
   return true;
 }
 
-}  // namespace
-
-bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::string& userName,
-             const std::string& password) {
-  ClientConnection* c = connection;
-  const SecurityOptions& security = SecurityOf(c);
-  // TLS is asked for only here, when it is set up.
-  std::uint32_t capabilities = (kClientCapabilities | c->ClientFlags) & greeting.Capabilities & ~kSsl;
-  if (!NegotiateTls(c, greeting, security, userName, capabilities)) return false;
-
+// The handshake response with the first answer of the greeting's method,
+// then the exchange until the server accepts or refuses. Capabilities: those
+// to announce (kSsl among them when TLS is up).
+bool Authenticate(ClientConnection* c, const Greeting& greeting, const std::string& userName,
+                  std::uint32_t capabilities, AuthExchange& exchange) {
   // The whole nonce: the seed and its rest.
   std::string nonce(reinterpret_cast<const char*>(greeting.Seed.Data), greeting.Seed.Length);
   if (greeting.Nonce.Data != nullptr) {
     nonce.append(reinterpret_cast<const char*>(greeting.Nonce.Data), greeting.Nonce.Length);
   }
-
-  AuthExchange exchange;
-  exchange.Connection = c;
-  exchange.Password = password;
-  exchange.SecureTransport = c->SocketPath != nullptr || UsesTls(c->Net);
-  exchange.Security = &security;
 
   const AuthMethod* method = greeting.AuthMethod.Length > 0
                                  ? FindAuthMethod(greeting.AuthMethod.Data, greeting.AuthMethod.Length)
@@ -153,10 +122,13 @@ bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::
 
   std::string packet;
   if (!BuildHandshakeResponse(capabilities, userName, exchange.Response, method->Name, packet)) {
+    Wipe(packet);
     return Refuse(c, kServerHandshakeError);
   }
   c->Capabilities = capabilities;
-  if (WritePacket(c->Net, packet.data(), packet.size()) != 0) {
+  const int written = WritePacket(c->Net, packet.data(), packet.size());
+  Wipe(packet);
+  if (written != 0) {
     FailRead(c);
     return false;
   }
@@ -193,8 +165,8 @@ bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::
         method = FindAuthMethod(request.Method.Data, request.Method.Length);
         if (method == nullptr) {
           // The name lies in the receive buffer, which the disconnection frees.
-          SetClientError(c->Net, kAuthPluginCannotLoad,
-                         reinterpret_cast<const char*>(request.Method.Data), request.Method.Length);
+          SetPluginError(c->Net, reinterpret_cast<const char*>(request.Method.Data),
+                         request.Method.Length);
           Disconnect(c);
           return false;
         }
@@ -214,6 +186,29 @@ bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::
       return false;
     }
   }
+}
+
+}  // namespace
+
+bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::string& userName,
+             const std::string& password, const SecurityOptions& security, bool local) {
+  ClientConnection* c = connection;
+  // TLS is asked for only here, when it is set up.
+  std::uint32_t capabilities = (kClientCapabilities | c->ClientFlags) & greeting.Capabilities & ~kSsl;
+  if (!NegotiateTls(c, greeting, security, local, capabilities)) return false;
+
+  AuthExchange exchange{.Connection = c,
+                        .Password = password,
+                        .SecureTransport = local || UsesTls(c->Net),
+                        .Security = &security,
+                        .Response = {},
+                        .State = {},
+                        .MethodName = ""};
+  const bool loggedIn = Authenticate(c, greeting, userName, capabilities, exchange);
+  // The answers carry the password, or what is derived from it.
+  Wipe(exchange.Response);
+  Wipe(exchange.State);
+  return loggedIn;
 }
 
 }  // namespace protocol

@@ -10,6 +10,7 @@ namespace protocol {
 
 struct ClientConnection;
 struct Greeting;
+struct SecurityOptions;
 
 // The character set the client asks for: utf8mb4 (utf8mb4_general_ci).
 constexpr std::uint8_t kClientCharset = 45;
@@ -19,7 +20,9 @@ constexpr std::uint8_t kClientCharset = 45;
 constexpr int kMaxAuthRequests = 16;
 
 // Logs in over Connection (whose greeting was Greeting) as UserName with
-// Password. The capabilities announced are those the greeting offers among
+// Password, protected as Security says; Local: over the Unix socket, where
+// nothing needs TLS. A caller whose settings require TLS has refused a TCP
+// greeting that does not offer it. The capabilities announced are those the greeting offers among
 // the client's own (long password, long flags, 4.1 protocol, transactions,
 // secure connection, method names, long method data, no EOF packets) and
 // among ClientFlags; they are kept in Connection->Capabilities. The first
@@ -33,6 +36,6 @@ constexpr int kMaxAuthRequests = 16;
 // the client does not have; 2012 for a request that cannot be answered (cut
 // short, out of place, or one too many); 2013 when the connection breaks.
 bool LogIn41(ClientConnection* connection, const Greeting& greeting, const std::string& userName,
-             const std::string& password);
+             const std::string& password, const SecurityOptions& security, bool local);
 
 }  // namespace protocol

@@ -41,19 +41,10 @@ bool ParseGreeting(const unsigned char* payload, std::size_t length, Greeting& g
     const std::size_t room = nonceLength > 8 + 13 ? nonceLength - 8 : 13;
     const PayloadValue part = rest.Bytes(room);
     if (!rest.Ok()) return false;
-    const void* zero = std::memchr(part.Data, 0, part.Length);
-    greeting.Nonce.Data = part.Data;
-    greeting.Nonce.Length =
-        zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - part.Data)
-                        : part.Length;
+    greeting.Nonce = PayloadReader(part.Data, part.Length).ZeroTerminatedOrRest();
   }
   if ((greeting.Capabilities & kPluginAuth) != 0 && !rest.AtEnd()) {
-    const unsigned char* name = rest.Position();
-    const void* zero = std::memchr(name, 0, rest.Remaining());
-    greeting.AuthMethod.Data = name;
-    greeting.AuthMethod.Length =
-        zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - name)
-                        : rest.Remaining();
+    greeting.AuthMethod = rest.ZeroTerminatedOrRest();
   }
   return rest.Ok();
 }
@@ -183,25 +174,27 @@ ListEnd ParseListEnd(const unsigned char* payload, std::size_t length, std::uint
     if (!ParseOkPacket(payload, length, ok)) return ListEnd::Malformed;
     end.HasStatus = true;
     end.Status = ok.Status;
-    end.Warnings = ok.Warnings;
     return ListEnd::Yes;
   }
 
   if (length >= 9) return ListEnd::No;
   if (length == 1) return ListEnd::Yes;
   PayloadReader reader(payload + 1, length - 1);
-  end.Warnings = static_cast<std::uint16_t>(reader.Uint2());
+  reader.Skip(2);  // warnings
   end.Status = static_cast<std::uint16_t>(reader.Uint2());
   if (!reader.Ok()) return ListEnd::Malformed;
   end.HasStatus = true;
   return ListEnd::Yes;
 }
 
-bool ParseFieldDescription(const PayloadValue values[5], bool longFlags,
-                           FieldDescription& description) {
+bool ParseClassicFieldDescription(const unsigned char* payload, std::size_t length,
+                                  bool longFlags, FieldDescription& description) {
   description = FieldDescription{};
-  for (int i = 0; i < 5; ++i) {
-    if (values[i].IsNull) return false;
+  PayloadReader reader(payload, length);
+  PayloadValue values[5];  // table, name, width, type, flags
+  for (PayloadValue& value : values) {
+    value = reader.CodedString();
+    if (!reader.Ok() || value.IsNull) return false;
   }
   description.Table = values[0];
   description.Name = values[1];
@@ -217,14 +210,6 @@ bool ParseFieldDescription(const PayloadValue values[5], bool longFlags,
   description.Decimals = flags.Byte();
 
   return width.Ok() && type.Ok() && flags.Ok();
-}
-
-bool ParseClassicFieldDescription(const unsigned char* payload, std::size_t length,
-                                  bool longFlags, FieldDescription& description) {
-  PayloadReader reader(payload, length);
-  PayloadValue values[5];
-  for (PayloadValue& value : values) value = reader.CodedString();
-  return reader.Ok() && ParseFieldDescription(values, longFlags, description);
 }
 
 bool ParseColumnDefinition41(const unsigned char* payload, std::size_t length,

@@ -146,7 +146,6 @@ enum class ListEnd {
 struct EndMarker {
   bool HasStatus = false;
   std::uint16_t Status = 0;
-  std::uint16_t Warnings = 0;
 };
 
 // Whether Payload ends a list, as the capabilities in effect say. Classic:
@@ -178,16 +177,11 @@ struct FieldDescription {
   std::uint32_t Decimals = 0;
 };
 
-// Reads the five values of a description packet: table name, column name,
-// width (3 bytes), type (1 byte) and flags: a 2-byte flag word and the
-// decimals when LongFlags (the server's capability bit 4), else one flag
-// byte and the decimals. False when a value is NULL or too short.
-bool ParseFieldDescription(const PayloadValue values[5], bool longFlags,
-                           FieldDescription& description);
-
-// A classic description packet: its five length-coded values, read as
-// ParseFieldDescription reads them. False when a value runs past the
-// payload, is NULL or too short.
+// A classic description packet: five length-coded values, table name,
+// column name, width (3 bytes), type (1 byte) and flags: a 2-byte flag word
+// and the decimals when LongFlags (the server's capability bit 4), else one
+// flag byte and the decimals. False when a value runs past the payload, is
+// NULL or too short.
 bool ParseClassicFieldDescription(const unsigned char* payload, std::size_t length,
                                   bool longFlags, FieldDescription& description);
 

@@ -3,6 +3,7 @@
 // answers with nothing.
 #include "protocol/auth_method.h"
 #include "protocol/digest.h"
+#include "protocol/wipe.h"
 
 namespace protocol {
 namespace {
@@ -15,13 +16,16 @@ AuthAction Start(AuthExchange& exchange, PayloadValue data) {
   // The nonce may come with a terminator behind it.
   if (data.Length < kNonceLength) return AuthAction::Fail;
   const std::string_view nonce(reinterpret_cast<const char*>(data.Data), kNonceLength);
-  const Sha1Digest once = Sha1({exchange.Password});
-  const Sha1Digest twice = Sha1({Bytes(once)});
+  Sha1Digest once = Sha1({exchange.Password});
+  Sha1Digest twice = Sha1({Bytes(once)});
   const Sha1Digest mixed = Sha1({nonce, Bytes(twice)});
   exchange.Response.resize(once.size());
   for (std::size_t i = 0; i < once.size(); ++i) {
     exchange.Response[i] = static_cast<char>(once[i] ^ mixed[i]);
   }
+  // SHA1(password) alone would log in; its digest is what the server keeps.
+  Wipe(once.data(), once.size());
+  Wipe(twice.data(), twice.size());
   return AuthAction::Send;
 }
 

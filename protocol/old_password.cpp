@@ -3,6 +3,7 @@
 // answers with nothing.
 #include "protocol/auth_method.h"
 #include "protocol/scramble.h"
+#include "protocol/wipe.h"
 
 #include <cstring>
 
@@ -23,6 +24,7 @@ AuthAction Start(AuthExchange& exchange, PayloadValue data) {
   char scrambled[kSeedLength + 1];
   const char* end = ScramblePassword(scrambled, seed, exchange.Password.c_str(), false);
   exchange.Response.assign(scrambled, static_cast<std::size_t>(end - scrambled) + 1);
+  Wipe(scrambled, sizeof scrambled);
   return AuthAction::Send;
 }
 

@@ -6,6 +6,7 @@
 #include "protocol/errors.h"
 #include "protocol/messages.h"
 #include "protocol/transport.h"
+#include "protocol/wipe.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,8 @@ int SendPayload(NetBuffer& net, const unsigned char* head, std::size_t headLengt
   }
 
   const int result = SendAll(net, wire, wireLength);
+  // Logins and account statements carry passwords.
+  Wipe(wire, wireLength);
   if (wire != small) std::free(wire);
   return result;
 }

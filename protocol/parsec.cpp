@@ -63,7 +63,7 @@ AuthAction MoreData(AuthExchange& exchange, PayloadValue data) {
 
   unsigned char key[kKeyLength];
   Pbkdf2Sha512(exchange.Password, salt, 1024u << factor, key, sizeof key);
-  static const bool started = sodium_init() >= 0;
+  const bool started = SodiumReady();
   std::string nonces = exchange.State.substr(1);
   nonces.resize(2 * kNonceLength);
   if (started) randombytes_buf(nonces.data() + kNonceLength, kNonceLength);

@@ -86,20 +86,30 @@ PayloadValue PayloadReader::CodedString() {
   return value;
 }
 
-PayloadValue PayloadReader::ZeroTerminated() {
+PayloadValue PayloadReader::ZeroTerminated() { return UpToZero(false); }
+
+PayloadValue PayloadReader::ZeroTerminatedOrRest() { return UpToZero(true); }
+
+PayloadValue PayloadReader::UpToZero(bool restWillDo) {
   PayloadValue value;
-  if (!ok_ || pos_ == end_) {
+  if (!ok_ || (pos_ == end_ && !restWillDo)) {
     ok_ = false;
     return value;
   }
-  const void* zero = std::memchr(pos_, 0, static_cast<std::size_t>(end_ - pos_));
-  if (zero == nullptr) {
+  const std::size_t remaining = static_cast<std::size_t>(end_ - pos_);
+  const void* zero = remaining > 0 ? std::memchr(pos_, 0, remaining) : nullptr;
+  if (zero == nullptr && !restWillDo) {
     ok_ = false;
     return value;
   }
   value.Data = pos_;
-  value.Length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - pos_);
-  pos_ += value.Length + 1;
+  if (zero == nullptr) {
+    value.Length = remaining;
+    pos_ = end_;
+  } else {
+    value.Length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - pos_);
+    pos_ += value.Length + 1;
+  }
   return value;
 }
 

@@ -61,6 +61,11 @@ class PayloadReader {
   // moves past the zero. Length excludes the zero.
   PayloadValue ZeroTerminated();
 
+  // Bytes up to a zero byte, or to the end of the payload when none comes;
+  // the position moves past the zero (or to the end). Length excludes the
+  // zero.
+  PayloadValue ZeroTerminatedOrRest();
+
   // Count bytes as they stand.
   PayloadValue Bytes(std::size_t count);
 
@@ -68,6 +73,10 @@ class PayloadReader {
   void Skip(std::size_t count) { (void)Bytes(count); }
 
  private:
+  // Bytes up to a zero byte; without one, the rest when RestWillDo, else a
+  // failure.
+  PayloadValue UpToZero(bool restWillDo);
+
   // True when Count more bytes exist; fails the reader otherwise.
   bool Have(std::size_t count);
 

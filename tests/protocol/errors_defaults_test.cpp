@@ -46,6 +46,21 @@ TEST(ClientErrors, FormattedTextsWithAVeryLongHostAreCutTo199Characters) {
   EXPECT_STREQ(net.LastError, "Unknown MySQL Server Host (db1) (-2)");
 }
 
+TEST(ClientErrors, TextsBeyondTheClassicRangeAndTheMethodName) {
+  NetBuffer net;
+  SetClientError(net, 2026);
+  EXPECT_STREQ(net.LastError, "SSL connection error");
+  SetClientError(net, 2061);
+  EXPECT_STREQ(net.LastError, "Authentication requires secure connection");
+  // The name is not terminated where it lies.
+  SetPluginError(net, "parsec_and_more", 6);
+  EXPECT_EQ(net.LastErrno, 2059);
+  EXPECT_STREQ(net.LastError, "Authentication plugin 'parsec' cannot be loaded");
+  const std::string name(500, 'n');
+  SetPluginError(net, name.data(), name.size());
+  EXPECT_EQ(std::string(net.LastError), ("Authentication plugin '" + name).substr(0, 199));
+}
+
 TEST(ClientErrors, ServerTextsAreCutTo199Characters) {
   NetBuffer net;
   const std::string text(300, 'e');

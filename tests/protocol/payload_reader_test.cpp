@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,28 @@ TEST(PayloadReader, ZeroTerminatedTextNeedsItsTerminator) {
   PayloadReader empty(nullptr, 0);
   empty.ZeroTerminated();
   EXPECT_FALSE(empty.Ok());
+}
+
+TEST(PayloadReader, ZeroTerminatedOrRestTakesTheRestWithoutATerminator) {
+  struct Case {
+    std::string bytes;
+    std::size_t length;     // of the value
+    std::size_t remaining;  // behind it
+  };
+  const Case cases[] = {
+      {std::string("ab\0c", 4), 2, 1},  // up to the zero, which is passed
+      {"abc", 3, 0},                    // no zero: the rest
+      {std::string("\0", 1), 0, 0},     // an empty text
+      {"", 0, 0},                       // nothing left: an empty text, no failure
+  };
+  for (const Case& k : cases) {
+    Bytes b(k.bytes);
+    PayloadReader r(b.Data(), b.Size());
+    const PayloadValue v = r.ZeroTerminatedOrRest();
+    EXPECT_TRUE(r.Ok()) << k.bytes;
+    EXPECT_EQ(v.Length, k.length) << k.bytes;
+    EXPECT_EQ(r.Remaining(), k.remaining) << k.bytes;
+  }
 }
 
 TEST(PayloadReader, AFailureIsSticky) {
@@ -244,41 +267,52 @@ TEST(Messages, RowsAreSplitIntoTerminatedTextsInsideTheirArea) {
   EXPECT_FALSE(ParseRow(past.Data(), past.Size(), 2, values, area.data(), area.size(), nullptr));
 }
 
-PayloadValue V(const std::string& s) {
-  PayloadValue v;
-  v.Data = reinterpret_cast<const unsigned char*>(s.data());
-  v.Length = s.size();
-  return v;
+std::string Text(const PayloadValue& v) {
+  return std::string(reinterpret_cast<const char*>(v.Data), v.Length);
+}
+
+// A description packet of the five values, each behind its one-byte length;
+// none stands for NULL.
+Bytes Description(std::initializer_list<const std::string*> values) {
+  std::string packet;
+  for (const std::string* value : values) {
+    if (value == nullptr) {
+      packet += '\xFB';
+    } else {
+      packet += static_cast<char>(value->size());
+      packet += *value;
+    }
+  }
+  return Bytes(packet);
 }
 
 TEST(Messages, FieldDescriptionsWithLongAndShortFlags) {
   const std::string table = "user", name = "Host", width("\x3C\x00\x00", 3), type("\xFE", 1),
                     longFlags("\x03\x40\x02", 3), shortFlags("\x03\x02", 2);
-  PayloadValue values[5] = {V(table), V(name), V(width), V(type), V(longFlags)};
   FieldDescription d;
-  ASSERT_TRUE(ParseFieldDescription(values, true, d));
+  const Bytes longForm = Description({&table, &name, &width, &type, &longFlags});
+  ASSERT_TRUE(ParseClassicFieldDescription(longForm.Data(), longForm.Size(), true, d));
+  EXPECT_EQ(Text(d.Table), "user");
+  EXPECT_EQ(Text(d.Name), "Host");
   EXPECT_EQ(d.Length, 60u);
   EXPECT_EQ(d.Type, 254);
   EXPECT_EQ(d.Flags, 0x4003u);
   EXPECT_EQ(d.Decimals, 2u);
 
-  values[4] = V(shortFlags);
-  ASSERT_TRUE(ParseFieldDescription(values, false, d));
+  const Bytes shortForm = Description({&table, &name, &width, &type, &shortFlags});
+  ASSERT_TRUE(ParseClassicFieldDescription(shortForm.Data(), shortForm.Size(), false, d));
   EXPECT_EQ(d.Flags, 3u);
   EXPECT_EQ(d.Decimals, 2u);
   // The short form read as the long one runs out of bytes.
-  EXPECT_FALSE(ParseFieldDescription(values, true, d));
+  EXPECT_FALSE(ParseClassicFieldDescription(shortForm.Data(), shortForm.Size(), true, d));
 
   const std::string shortWidth("\x3C\x00", 2);
-  PayloadValue bad[5] = {V(table), V(name), V(shortWidth), V(type), V(longFlags)};
-  EXPECT_FALSE(ParseFieldDescription(bad, true, d));
-  PayloadValue nullName[5] = {V(table), PayloadValue{nullptr, 0, true}, V(width), V(type),
-                              V(longFlags)};
-  EXPECT_FALSE(ParseFieldDescription(nullName, true, d));
-}
-
-std::string Text(const PayloadValue& v) {
-  return std::string(reinterpret_cast<const char*>(v.Data), v.Length);
+  const Bytes bad = Description({&table, &name, &shortWidth, &type, &longFlags});
+  EXPECT_FALSE(ParseClassicFieldDescription(bad.Data(), bad.Size(), true, d));
+  const Bytes nullName = Description({&table, nullptr, &width, &type, &longFlags});
+  EXPECT_FALSE(ParseClassicFieldDescription(nullName.Data(), nullName.Size(), true, d));
+  // A value that runs past the packet.
+  EXPECT_FALSE(ParseClassicFieldDescription(longForm.Data(), longForm.Size() - 1, true, d));
 }
 
 // A greeting of the 4.1 protocol as MariaDB sends it: seed, filler,
