@@ -45,7 +45,7 @@ bool IsBlank(char32_t c) { return c == ' '; }
 
 // A character that a paste may put into a field: no control character and
 // no byte that is not UTF-8.
-bool Pastable(char32_t c) { return c >= 0x20 && !(c >= 0x7F && c < 0xA0) && !platform::IsEscapedByte(c); }
+bool Pastable(char32_t c) { return !platform::IsControl(c) && !platform::IsEscapedByte(c); }
 
 // Which part of a value of Length characters a field of Width cells shows
 // when its first shown character is First: a mark in the first cell when

@@ -82,7 +82,7 @@ std::optional<KeyEvent> CharKey(char32_t ch, Modifiers m) {
     if (ch == '=') return Extended(0x83, m.Shift);
     return std::nullopt;
   }
-  if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) return std::nullopt;
+  if (IsControl(ch)) return std::nullopt;
   if (!IsScalarValue(ch)) return std::nullopt;
   if (m.Shift) ch = UpperCase(ch);
   return Character(ch, m.Shift);
