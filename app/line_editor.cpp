@@ -227,7 +227,7 @@ class Editor {
         break;
       case ext::Ins:
         if (key.Shift) {
-          Paste(PasteText());
+          Paste(PasteText(key, masked_));
         } else {
           insert_ = !insert_;
         }
@@ -325,13 +325,13 @@ void CopyField(std::string_view text, bool masked) {
   platform::PutClipboard(TrimField(text));
 }
 
-std::string PasteText() {
+std::string PasteText(const screen::KeyEvent& key, bool masked) {
   std::string text;
-  if (platform::LastKeyWasPaste()) {
+  if (key.Paste) {
     // This Shift-Ins was a bracketed paste: its text is what the terminal's
     // clipboard holds.
-    text = platform::PastedText();
-    platform::NotePastedText(text);
+    text = key.Text;
+    if (!masked) platform::NotePastedText(text);
   } else {
     text = platform::GetClipboard();
   }
