@@ -31,6 +31,8 @@ constexpr char kLinuxStyleReset[] = "\x1b[?0c";
 // that ignores 1049 then writes what follows below the picture, not into it.
 constexpr char kAltScreenOn[] = "\x1b[0m\x1b[?1049h";
 constexpr char kAltScreenOff[] = "\x1b[?1049l";
+// The scroll region back to the whole terminal (it homes the cursor).
+constexpr char kWholeScreen[] = "\x1b[r";
 // CAN ends any control sequence that a signal cut in two.
 constexpr char kCancel[] = "\x18";
 
@@ -91,7 +93,9 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-// The cursor to the start of the terminal's last row (CUP). Signal-safe.
+// The scroll region reset to the whole terminal (DECSTBM; a frame cut by a
+// signal may have left one set), then the cursor to the start of the
+// terminal's last row (CUP). Signal-safe.
 Bytes Bottom() {
   char digits[12];
   int n = 0;
@@ -101,7 +105,7 @@ Bytes Bottom() {
     digits[n++] = static_cast<char>('0' + rows % 10);
     rows /= 10;
   } while (rows != 0 && n < static_cast<int>(sizeof digits));
-  Bytes out;
+  Bytes out{kWholeScreen};
   out.Data[out.Length++] = '\x1b';
   out.Data[out.Length++] = '[';
   while (n > 0) out.Data[out.Length++] = digits[--n];

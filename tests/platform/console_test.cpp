@@ -298,7 +298,7 @@ TEST_F(ConsoleTest, AResizeSendsTheWholeScreenAtTheNewSize) {
     FlushConsole();
   }
   RestoreConsole();
-  EXPECT_NE(Take().find("\x1b[30H\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(Take().find("\x1b[r\x1b[30H\x1b[?1049l"), std::string::npos);
 }
 
 // Below 80 x 25 the screen keeps that size, drawing goes on into it, and
