@@ -170,16 +170,18 @@ std::string Enter(const Setup& setup) {
   return on;
 }
 
-std::string FullScreenBytes(bool altScreen, int height) {
-  if (altScreen) return kAltScreenOn;
-  std::string out = "\x1b[0m\x1b[" + std::to_string(height) + "H";
-  out.append(static_cast<std::size_t>(height), '\n');
+std::string FullScreenBytes() {
+  if (g_state.AltScreen) return kAltScreenOn;
+  std::string out = "\x1b[0m";
+  out += Bottom().View();
+  const int height = g_height.load();
+  out.append(static_cast<std::size_t>(height > 0 ? height : 1), '\n');
   return out;
 }
 
-std::string LeaveBytes(bool cursorStyled, bool leaveAltScreen) {
+std::string LeaveBytes(bool cursorStyled, bool fullScreen) {
   std::string out(g_state.Off.View());
-  if (leaveAltScreen) {
+  if (fullScreen && g_state.AltScreen) {
     out += Bottom().View();
     out += kAltScreenOff;
   }

@@ -232,7 +232,7 @@ TEST_F(ConsoleTest, WithoutAnAlternateScreenRestoreLandsBelowWhatTheScreenShows)
     ClearWindow(0x07);
     if (c.LastRow > 0) WriteCells(1, c.LastRow, c.Text, c.Attr);
     FlushConsole();
-    EXPECT_EQ(Take().rfind("\x1b[0m\x1b[25H" + std::string(25, '\n'), 0), 0u)
+    EXPECT_EQ(Take().rfind("\x1b[0m\x1b[r\x1b[25H" + std::string(25, '\n'), 0), 0u)
         << c.Name << ": the old contents go to the scrollback first";
     SetCursor(true, CursorShape{-80, -90});
     RestoreConsole();

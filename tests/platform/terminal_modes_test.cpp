@@ -125,9 +125,8 @@ TEST_F(TerminalModesTest, AlternateScreenIsLeftOnEveryWayOut) {
   s.AltScreen = true;
   const std::string off = "\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l";
   const std::string reset = "\x1b[0m\x1b[?25h";
-  EXPECT_EQ(FullScreenBytes(true, 25), "\x1b[0m\x1b[?1049h");
-
   Enter(s);
+  EXPECT_EQ(FullScreenBytes(), "\x1b[0m\x1b[?1049h");
   NoteFullScreen(true);
   LeaveFromSignal(false);
   EXPECT_EQ(Output(), "\x18" + off + "\x1b[r\x1b[25H\x1b[?1049l" + reset);
