@@ -1,16 +1,21 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/cell_width.h"
 
 namespace platform {
 namespace {
 
-int GlyphBytes(char32_t ch) {
-  char32_t u = GlyphOf(ch).Shown;
+// The bytes of Glyph's character in UTF-8.
+int GlyphBytes(const Glyph& glyph) {
+  const char32_t u = glyph.Shown;
   return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
 }
+
+// Unchanged cells rewritten instead of a cursor move: at most this many.
+constexpr int kBridgeCells = 5;
 
 // A band is moved only when it saves more bytes than this: the scroll
 // region and the line delete or insert, and a cursor move after them.
@@ -66,7 +71,7 @@ int Renderer::RowBytes(const CellBuffer& screen, int y, int shownY, bool whole) 
     if (!penSet || pen != c.Attr) bytes += kColour;
     penSet = true;
     pen = c.Attr;
-    bytes += GlyphBytes(c.Ch);
+    bytes += GlyphBytes(GlyphOf(c.Ch));
     last = x;
   }
   return bytes;
@@ -165,16 +170,20 @@ void Renderer::BridgeGap(const CellBuffer& screen, int x, int y, std::string& ou
       from = cx;
       break;
     }
-    if (x - cx > 4) return;
+    if (x - cx >= kBridgeCells) return;  // the cursor is further left
   }
   if (from == x) return;
+  std::array<Glyph, kBridgeCells> glyphs{};
+  std::size_t n = 0;
   for (int cx = from; cx < x; ++cx) {
     const Cell& c = screen.At(cx, y);
-    if (!Same(screen, cx, y) || !writer_.PenIs(c.Attr, GlyphOf(c.Ch).Marked)) return;
-    cost += GlyphBytes(screen.At(cx, y).Ch);
+    const Glyph glyph = GlyphOf(c.Ch);
+    if (!Same(screen, cx, y) || !writer_.PenIs(c.Attr, glyph.Marked)) return;
+    cost += GlyphBytes(glyph);
+    glyphs[n++] = glyph;
   }
   if (cost >= writer_.MoveCost(x, y)) return;
-  for (int cx = from; cx < x; ++cx) writer_.PutGlyph(out, screen.At(cx, y).Ch);
+  for (std::size_t i = 0; i < n; ++i) writer_.PutGlyph(out, glyphs[i]);
 }
 
 void Renderer::Render(const CellBuffer& screen, const CursorView& cursor, std::string& out) {
@@ -190,10 +199,11 @@ void Renderer::Render(const CellBuffer& screen, const CursorView& cursor, std::s
         hidden = true;
       }
       const Cell& c = screen.At(x, y);
+      const Glyph glyph = GlyphOf(c.Ch);
       BridgeGap(screen, x, y, out);
       writer_.MoveTo(out, x, y);
-      writer_.SetAttr(out, c.Attr, GlyphOf(c.Ch).Marked);
-      writer_.PutGlyph(out, c.Ch);
+      writer_.SetAttr(out, c.Attr, glyph.Marked);
+      writer_.PutGlyph(out, glyph);
       shown_.At(x, y) = c;
       known_[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width_) +
              static_cast<std::size_t>(x - 1)] = true;
