@@ -1,7 +1,6 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/cell_width.h"
 
@@ -13,9 +12,6 @@ int GlyphBytes(const Glyph& glyph) {
   const char32_t u = glyph.Shown;
   return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
 }
-
-// Unchanged cells rewritten instead of a cursor move: at most this many.
-constexpr int kBridgeCells = 5;
 
 // A band is moved only when it saves more bytes than this: the scroll
 // region and the line delete or insert, and a cursor move after them.
@@ -49,7 +45,15 @@ bool Renderer::Same(const CellBuffer& screen, int x, int y) const {
   return known_[i] && shown_.At(x, y) == screen.At(x, y);
 }
 
-int Renderer::RowBytes(const CellBuffer& screen, int y, int shownY, bool whole) const {
+Glyph Renderer::GlyphAt(const CellBuffer& screen, int x, int y) {
+  Glyph& glyph = glyphs_[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width_) +
+                         static_cast<std::size_t>(x - 1)];
+  // A glyph never shows 0 (a control character shows the placeholder).
+  if (glyph.Shown == 0) glyph = GlyphOf(screen.At(x, y).Ch);
+  return glyph;
+}
+
+int Renderer::RowBytes(const CellBuffer& screen, int y, int shownY, bool whole) {
   // Roughly what Render sends for the row: the glyphs of the cells that
   // differ, a colour change where the colour changes, and between runs of
   // such cells the unchanged ones (up to four) or a cursor move.
@@ -71,7 +75,7 @@ int Renderer::RowBytes(const CellBuffer& screen, int y, int shownY, bool whole) 
     if (!penSet || pen != c.Attr) bytes += kColour;
     penSet = true;
     pen = c.Attr;
-    bytes += GlyphBytes(GlyphOf(c.Ch));
+    bytes += GlyphBytes(GlyphAt(screen, x, y));
     last = x;
   }
   return bytes;
@@ -170,24 +174,21 @@ void Renderer::BridgeGap(const CellBuffer& screen, int x, int y, std::string& ou
       from = cx;
       break;
     }
-    if (x - cx >= kBridgeCells) return;  // the cursor is further left
+    if (x - cx > 4) return;
   }
   if (from == x) return;
-  std::array<Glyph, kBridgeCells> glyphs{};
-  std::size_t n = 0;
   for (int cx = from; cx < x; ++cx) {
-    const Cell& c = screen.At(cx, y);
-    const Glyph glyph = GlyphOf(c.Ch);
-    if (!Same(screen, cx, y) || !writer_.PenIs(c.Attr, glyph.Marked)) return;
+    const Glyph glyph = GlyphAt(screen, cx, y);
+    if (!Same(screen, cx, y) || !writer_.PenIs(screen.At(cx, y).Attr, glyph.Marked)) return;
     cost += GlyphBytes(glyph);
-    glyphs[n++] = glyph;
   }
   if (cost >= writer_.MoveCost(x, y)) return;
-  for (std::size_t i = 0; i < n; ++i) writer_.PutGlyph(out, glyphs[i]);
+  for (int cx = from; cx < x; ++cx) writer_.PutGlyph(out, GlyphAt(screen, cx, y));
 }
 
 void Renderer::Render(const CellBuffer& screen, const CursorView& cursor, std::string& out) {
   if (screen.Width() != width_ || screen.Height() != height_) Resize(screen.Width(), screen.Height());
+  glyphs_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Glyph{0, false});
   bool hidden = false;
   ScrollIfCheaper(screen, hidden, out);
   for (int y = 1; y <= height_; ++y) {
@@ -199,7 +200,7 @@ void Renderer::Render(const CellBuffer& screen, const CursorView& cursor, std::s
         hidden = true;
       }
       const Cell& c = screen.At(x, y);
-      const Glyph glyph = GlyphOf(c.Ch);
+      const Glyph glyph = GlyphAt(screen, x, y);
       BridgeGap(screen, x, y, out);
       writer_.MoveTo(out, x, y);
       writer_.SetAttr(out, c.Attr, glyph.Marked);
