@@ -111,7 +111,7 @@ SqlLines ColumnTakesSql(NameColumn column, std::string_view value, EscapeMode mo
 SqlLines ListUsersSql(AccountPath path) {
   SqlLines lines = path == AccountPath::Classic ? SqlLines{"select * from user"} : AccountColumns(path);
   lines.push_back("order by user,host");
-  lines.push_back("limit " + std::to_string(platform::kListRowLimit));
+  lines.push_back("limit " + std::to_string(kListRowLimit));
   return lines;
 }
 

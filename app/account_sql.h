@@ -28,6 +28,11 @@ namespace app {
 using SqlLines = std::vector<std::string>;
 using clsMySQL::EscapeMode;
 
+// Rows the account list asks the server for (`LIMIT`). One more than the
+// table holds, so that a server with more accounts than fit can be told from
+// one that fits exactly.
+inline constexpr int kListRowLimit = 1000;
+
 // Which statements the session's server takes for its accounts, chosen once
 // per session (app/server_accounts.h).
 enum class AccountPath {
@@ -58,7 +63,7 @@ SqlLines ColumnTakesSql(NameColumn column, std::string_view value, EscapeMode mo
 SqlLines CurrentUserSql();
 
 // Classic: "select * from user" / "order by user,host" / "limit 1000": one
-// row more than the table holds (platform::kListRowLimit). MariaDB and
+// row more than the table holds (kListRowLimit). MariaDB and
 // MySQL: the same order and limit for a select of Host, User, the fourteen
 // privilege columns and, as "Y" or "N", whether a password is set
 // (kPasswordSetColumn: a non-empty Password or authentication_string) and

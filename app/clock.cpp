@@ -112,7 +112,7 @@ std::string ClockLocale::Date(const std::tm& time) const {
   for (std::size_t pos = 0; pos < raw.size() && count < kMaxDateLength;) {
     std::size_t start = pos;
     char32_t c = platform::NextCodePoint(raw, pos);
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
+    if (platform::IsControl(c)) continue;
     if (c >= 0x80 && (!utf8 || platform::IsEscapedByte(c))) continue;
     shown.append(raw.substr(start, pos - start));
     ++count;

@@ -2,7 +2,6 @@
 
 #include "app/program.h"
 #include "platform/console.h"
-#include "platform/limits.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
 #include "screen/screen.h"
@@ -19,6 +18,9 @@ namespace app {
 AppConfig Config;
 
 namespace {
+
+// The configuration file: a regular file of at most this many bytes.
+constexpr std::uint64_t kMaxConfigBytes = 1024u * 1024u;
 
 bool IsTrimmed(unsigned char c) { return c <= 32; }
 
@@ -120,7 +122,7 @@ bool ReadConfigFile(const std::string& path, std::string& content, std::string& 
     error = EISDIR;  // a folder opens for reading but is no text file
   } else if (!S_ISREG(st.st_mode)) {
     problem = "not a regular file";
-  } else if (static_cast<std::uint64_t>(st.st_size) > platform::kMaxConfigBytes) {
+  } else if (static_cast<std::uint64_t>(st.st_size) > kMaxConfigBytes) {
     error = EFBIG;
   }
   if (error == 0 && problem.empty()) {
@@ -130,7 +132,7 @@ bool ReadConfigFile(const std::string& path, std::string& content, std::string& 
       ssize_t got = read(fd, buf, sizeof buf);
       if (got > 0) {
         content.append(buf, static_cast<size_t>(got));
-        if (content.size() > platform::kMaxConfigBytes) {
+        if (content.size() > kMaxConfigBytes) {
           error = EFBIG;
           break;
         }

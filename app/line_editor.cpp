@@ -45,7 +45,7 @@ bool IsBlank(char32_t c) { return c == ' '; }
 
 // A character that a paste may put into a field: no control character and
 // no byte that is not UTF-8.
-bool Pastable(char32_t c) { return c >= 0x20 && !(c >= 0x7F && c < 0xA0) && !platform::IsEscapedByte(c); }
+bool Pastable(char32_t c) { return !platform::IsControl(c) && !platform::IsEscapedByte(c); }
 
 // Which part of a value of Length characters a field of Width cells shows
 // when its first shown character is First: a mark in the first cell when
@@ -227,7 +227,7 @@ class Editor {
         break;
       case ext::Ins:
         if (key.Shift) {
-          Paste(PasteText());
+          Paste(PasteText(key, masked_));
         } else {
           insert_ = !insert_;
         }
@@ -325,13 +325,13 @@ void CopyField(std::string_view text, bool masked) {
   platform::PutClipboard(TrimField(text));
 }
 
-std::string PasteText() {
+std::string PasteText(const screen::KeyEvent& key, bool masked) {
   std::string text;
-  if (platform::LastKeyWasPaste()) {
+  if (key.Paste) {
     // This Shift-Ins was a bracketed paste: its text is what the terminal's
     // clipboard holds.
-    text = platform::PastedText();
-    platform::NotePastedText(text);
+    text = key.Text;
+    if (!masked) platform::NotePastedText(text);
   } else {
     text = platform::GetClipboard();
   }

@@ -80,10 +80,12 @@ std::string FieldImage(std::string_view text, int width, bool masked);
 // Failures of the clipboard are not reported.
 void CopyField(std::string_view text, bool masked);
 
-// The clipboard's text for a paste (UTF-8, up to a NUL): the text of the
-// bracketed paste that delivered the Shift-Ins just read, else what the
-// system clipboard holds (platform/clipboard.h), else empty.
-std::string PasteText();
+// The clipboard's text for the Shift-Ins Key (UTF-8, up to a NUL): the text
+// of the bracketed paste that delivered it, else what the system clipboard
+// holds (platform/clipboard.h), else empty. A bracketed paste's text becomes
+// the process copy, except in a masked field: a password pasted there is
+// never offered to another field.
+std::string PasteText(const screen::KeyEvent& key, bool masked);
 
 // Text without the characters of code 32 or less at both ends.
 std::string TrimField(std::string_view text);

@@ -67,7 +67,8 @@ int main() {
   Reset();
   DrawMainScreen();
   platform::FlushConsole();
-  const std::string startSequence = platform::terminal::FullScreenBytes(true, 25);
+  // The test console is a terminal with an alternate screen.
+  const std::string startSequence = platform::terminal::FullScreenBytes();
   std::size_t frame = g_written.size() - startSequence.size();
   std::printf("first full 80x25 frame: %zu bytes in %d write (plus %zu bytes that switch to the "
               "alternate screen)\n",

@@ -143,8 +143,8 @@ void AnsiWriter::ResetAttr(std::string& out) {
   penKnown_ = false;
 }
 
-void AnsiWriter::PutGlyph(std::string& out, char32_t ch) {
-  AppendUtf8(out, GlyphOf(ch).Shown);
+void AnsiWriter::PutGlyph(std::string& out, const Glyph& glyph) {
+  AppendUtf8(out, glyph.Shown);
   if (!posKnown_) return;
   if (pendingWrap_) {  // the terminal wrapped first: we did not plan this
     posKnown_ = false;

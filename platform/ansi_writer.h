@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cell_width.h"
+
 namespace platform {
 
 // How the terminal draws the cursor. Default is the terminal's own style,
@@ -51,11 +53,12 @@ class AnsiWriter {
   bool PenIs(std::uint8_t attr, bool marked = false) const {
     return penKnown_ && pen_ == attr && marked_ == marked;
   }
-  // Writes Ch at the cursor, which moves one cell right (after the last
+  // Writes Glyph at the cursor, which moves one cell right (after the last
   // column the terminal waits to wrap; the writer then treats the position
-  // as needing a CR or CUP). A character that does not take exactly one
+  // as needing a CR or CUP). Precondition: Glyph is what GlyphOf gives for
+  // the cell's character, so a character that does not take exactly one
   // cell is written as the placeholder: never a control.
-  void PutGlyph(std::string& out, char32_t ch);
+  void PutGlyph(std::string& out, const Glyph& glyph);
   bool CursorAt(int x, int y) const { return posKnown_ && !pendingWrap_ && x_ == x && y_ == y; }
 
   void SetCursorVisible(std::string& out, bool visible);

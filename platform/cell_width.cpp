@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -19,9 +21,8 @@ constexpr Range kNotOneCell[] = {
 }  // namespace
 
 bool TakesOneCell(char32_t ch) {
-  if (ch < 0x20) return false;
+  if (IsControl(ch)) return false;
   if (ch < 0x7F) return true;
-  if (ch < 0xA0) return false;  // DEL and the C1 controls
   if (ch > 0x10FFFF) return false;
   const Range* end = std::end(kNotOneCell);
   // The first range that ends at or after Ch.

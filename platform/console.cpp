@@ -149,7 +149,7 @@ void EnterFullScreenLocked(Console& c) {
   c.FullScreen = true;
   if (!c.TerminalOutput) return;
   // The switch goes out with the first frame, which paints everything.
-  c.Pending = terminal::FullScreenBytes(c.AltScreen, c.TermHeight);
+  c.Pending = terminal::FullScreenBytes();
   c.LinePen = kDefaultAttr;
   c.Screen.Invalidate();
 }
@@ -238,9 +238,8 @@ void RestoreLocked(Console& c) {
   FlushLocked(c, false);
   std::string out;
   if (c.TerminalOutput) {
-    bool altScreen = c.FullScreen && c.AltScreen;
-    out = terminal::LeaveBytes(c.Screen.CursorStyled(), altScreen);
-    if (c.FullScreen && !altScreen) {
+    out = terminal::LeaveBytes(c.Screen.CursorStyled(), c.FullScreen);
+    if (c.FullScreen && !c.AltScreen) {
       out += TooSmallLocked(c) ? LandingBelowScreen(TooSmallScreen(c)) : LandingBelowScreen(c.Model.Screen());
     } else if (c.LineOpen) {
       out += "\r\n";
@@ -542,6 +541,14 @@ void ResetConsoleForTesting(const TestConsole& setup) {
   c.TerminalOutput = setup.Terminal;
   c.LinuxConsole = setup.LinuxConsole;
   c.AltScreen = setup.Terminal && !setup.LinuxConsole;
+  // The terminal layer learns the screen it writes for (no descriptors:
+  // neither modes nor bytes of its own).
+  terminal::Setup term;
+  term.OutIsTerminal = setup.Terminal;
+  term.LinuxConsole = setup.LinuxConsole;
+  term.AltScreen = c.AltScreen;
+  term.Height = setup.Height;
+  terminal::Enter(term);
   c.FullScreen = false;
   c.LineOpen = false;
   c.Restored = false;

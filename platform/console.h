@@ -125,7 +125,10 @@ void WriteCells(int x, int y, std::string_view chars, std::uint8_t attr);
 // The cell at (x, y); character 0 and attribute 0 off the screen.
 Cell ReadCell(int x, int y);
 // Count characters from (x, y) as UTF-8, wrapping like WriteCells; 0 off
-// the screen. Written back with WriteCells it gives the same cells.
+// the screen. A cell holding a byte that is not UTF-8 gives that byte, so
+// written back with WriteCells it gives the same cells unless neighbouring
+// such bytes make a valid UTF-8 sequence together (they then come back as
+// one character); ReadRect and WriteRect copy cells exactly.
 std::string ReadChars(int x, int y, int count);
 // The cells of a rectangle, row by row; {0, 0} off the screen.
 std::vector<Cell> ReadRect(const Rect& r);

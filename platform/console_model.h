@@ -87,9 +87,11 @@ class ConsoleModel {
   // The cell at (x, y), or character 0 with attribute 0 off the screen.
   Cell ReadCell(int x, int y) const;
   // Count characters from (x, y) onwards as UTF-8, wrapping like WriteCells;
-  // cells off the screen read as character 0. The result has Count
-  // characters (none when Count is negative); writing it back with
-  // WriteCells gives the same cells.
+  // cells off the screen read as character 0; nothing when Count is
+  // negative. A cell holding a byte that is not UTF-8 gives that byte, so
+  // writing the result back with WriteCells gives the same cells unless
+  // neighbouring such bytes make a valid UTF-8 sequence together (they then
+  // come back as one character).
   std::string ReadChars(int x, int y, int count) const;
   // The cells of the rectangle, row by row; cells off the screen read as
   // {0, 0}. Empty when X2 < X1 or Y2 < Y1.

@@ -19,7 +19,9 @@ struct TestConsole {
 // Makes the console fresh (line output, blank screen, cursor at the top
 // left, nothing restored yet) with Setup's size and output. The calling
 // thread becomes the main thread. No other thread may use the console
-// meanwhile. The terminal's modes are not touched.
+// meanwhile. The terminal's modes are not touched: the terminal layer
+// (platform/terminal.h) is entered without descriptors, for the size and
+// kind of Setup's terminal.
 void ResetConsoleForTesting(const TestConsole& setup);
 
 // The size AdoptTerminalSize finds from now on (the test console's own

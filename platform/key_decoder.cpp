@@ -381,7 +381,7 @@ void KeyDecoder::Utf8(std::uint8_t b, std::vector<KeyEvent>& out) {
   if (--utfNeed_ > 0) return;
   state_ = State::Ground;
   if (utfDrop_ || utfValue_ < utfMin_ || !IsScalarValue(utfValue_)) return;
-  if (utfValue_ < 0xA0) return;  // a C1 control: no key
+  if (IsControl(utfValue_)) return;  // a C1 control: no key
   out.push_back(Character(utfValue_));
 }
 

@@ -23,9 +23,6 @@ struct Keyboard {
   KeyDecoder Decoder;
   std::deque<KeyEvent> Queue;
   Clock::time_point LastByte;
-  bool Shift = false;
-  bool WasPaste = false;  // the key delivered last came from a bracketed paste
-  std::string Pasted;
 };
 
 // Main thread only: no lock.
@@ -80,9 +77,6 @@ void SettleIfDue(Keyboard& k) {
 KeyEvent Deliver(Keyboard& k) {
   KeyEvent e = std::move(k.Queue.front());
   k.Queue.pop_front();
-  k.Shift = e.Shift;
-  k.WasPaste = e.Paste;
-  if (e.Paste) k.Pasted = e.Text;
   return e;
 }
 
@@ -145,11 +139,5 @@ bool InputEnded() {
   Keyboard& k = K();
   return k.Eof && k.Queue.empty();
 }
-
-bool ShiftPressed() { return K().Shift; }
-
-std::string PastedText() { return K().Pasted; }
-
-bool LastKeyWasPaste() { return K().WasPaste; }
 
 }  // namespace platform

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "platform/pc_keys.h"
@@ -35,20 +34,6 @@ bool ResizePending();
 // Input has ended (a closed pipe, a terminal gone away) and every key that
 // came before the end has been read: no key will ever be available again.
 bool InputEnded();
-
-// Whether Shift was held with the key GetKey returned last, as
-// the terminal reported it in the key's sequence (Shift-Ins, Shift with the
-// cursor keys and function keys). A bracketed paste counts as Shift-Ins.
-bool ShiftPressed();
-
-// The text of the last bracketed paste, UTF-8 as the terminal sent it (line
-// breaks, tabs and any other bytes as they came), at most 64 KiB; set when
-// GetKey delivers the paste's Shift-Ins. Empty before any paste.
-std::string PastedText();
-
-// Whether the key GetKey returned last was a bracketed paste (delivered as
-// Shift-Ins, its text in PastedText).
-bool LastKeyWasPaste();
 
 // Whether the terminal reports Ctrl-Enter apart from Enter: it answered at
 // start that the kitty keyboard protocol or xterm's modifyOtherKeys is on

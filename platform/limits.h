@@ -1,5 +1,5 @@
 // The program's limits on what it takes in, in one place. Whatever comes from
-// outside (the server, the configuration file) is bounded by one of these;
+// outside (the server) is bounded by one of these;
 // going beyond a limit is an error that says so, never a silent cut.
 #pragma once
 
@@ -7,11 +7,6 @@
 #include <cstdint>
 
 namespace platform {
-
-// Rows the account list asks the server for (`LIMIT`). One more than the
-// table holds, so that a server with more accounts than fit can be told from
-// one that fits exactly.
-inline constexpr int kListRowLimit = 1000;
 
 // One result set: beyond this many rows, or this many payload bytes, reading
 // stops with the client's out-of-memory error; what was read is freed and the
@@ -26,8 +21,5 @@ inline constexpr std::size_t kMaxValueBytes = 4096;
 // One statement sent, in bytes: far above any statement the program builds
 // from values within kMaxValueBytes. A longer one is refused, never cut.
 inline constexpr std::size_t kMaxStatementBytes = 64u * 1024u;
-
-// The configuration file: a regular file of at most this many bytes.
-inline constexpr std::uint64_t kMaxConfigBytes = 1024u * 1024u;
 
 }  // namespace platform

@@ -26,11 +26,16 @@ struct GreyKey {
   std::uint8_t Plain, Ctrl, Alt;
 };
 constexpr GreyKey kGrey[] = {
-    {Key::Home, 0x47, 0x77, 0x97},   {Key::Up, 0x48, 0x8D, 0x98},
-    {Key::PageUp, 0x49, 0x84, 0x99}, {Key::Left, 0x4B, 0x73, 0x9B},
-    {Key::Right, 0x4D, 0x74, 0x9D},  {Key::End, 0x4F, 0x75, 0x9F},
-    {Key::Down, 0x50, 0x91, 0xA0},   {Key::PageDown, 0x51, 0x76, 0xA1},
-    {Key::Insert, 0x52, 0x92, 0xA2}, {Key::Delete, 0x53, 0x93, 0xA3},
+    {Key::Home, keys::Home, 0x77, 0x97},
+    {Key::Up, keys::Up, 0x8D, 0x98},
+    {Key::PageUp, keys::PgUp, 0x84, 0x99},
+    {Key::Left, keys::Left, keys::CtrlLeft, 0x9B},
+    {Key::Right, keys::Right, keys::CtrlRight, 0x9D},
+    {Key::End, keys::End, 0x75, 0x9F},
+    {Key::Down, keys::Down, 0x91, 0xA0},
+    {Key::PageDown, keys::PgDn, 0x76, 0xA1},
+    {Key::Insert, keys::Ins, keys::CtrlIns, 0xA2},
+    {Key::Delete, keys::Del, 0x93, 0xA3},
 };
 
 // Scan codes of the letters A..Z, which Alt+letter delivers.
@@ -38,12 +43,18 @@ constexpr std::uint8_t kLetterScan[26] = {
     0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
 };
+static_assert(kLetterScan['c' - 'a'] == keys::AltC && kLetterScan['v' - 'a'] == keys::AltV &&
+              kLetterScan['x' - 'a'] == keys::AltX && kLetterScan['y' - 'a'] == keys::AltY);
+
+// F1 to F10 take consecutive codes.
+static_assert(keys::F2 == keys::F1 + 1 && keys::F5 == keys::F1 + 4 && keys::F6 == keys::F1 + 5 &&
+              keys::F7 == keys::F1 + 6 && keys::F8 == keys::F1 + 7);
 
 std::optional<KeyEvent> FunctionKey(int n, Modifiers m) {
   // F1..F10: 0x3B.., Shift 0x54.., Ctrl 0x5E.., Alt 0x68..; F11 and F12 apart.
   std::uint8_t plain, shift, ctrl, alt;
   if (n <= 10) {
-    plain = static_cast<std::uint8_t>(0x3B + n - 1);
+    plain = static_cast<std::uint8_t>(keys::F1 + n - 1);
     shift = static_cast<std::uint8_t>(0x54 + n - 1);
     ctrl = static_cast<std::uint8_t>(0x5E + n - 1);
     alt = static_cast<std::uint8_t>(0x68 + n - 1);
@@ -82,7 +93,7 @@ std::optional<KeyEvent> CharKey(char32_t ch, Modifiers m) {
     if (ch == '=') return Extended(0x83, m.Shift);
     return std::nullopt;
   }
-  if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) return std::nullopt;
+  if (IsControl(ch)) return std::nullopt;
   if (!IsScalarValue(ch)) return std::nullopt;
   if (m.Shift) ch = UpperCase(ch);
   return Character(ch, m.Shift);
@@ -101,13 +112,13 @@ std::optional<KeyEvent> PcKey(Key key, Modifiers m, char32_t ch) {
       if (m.Ctrl && m.Alt) return std::nullopt;
       if (m.Alt) return Extended(0xA5, m.Shift);
       if (m.Ctrl) return Extended(0x94, m.Shift);
-      if (m.Shift) return Extended(0x0F, true);
+      if (m.Shift) return Extended(keys::ShiftTab, true);
       return Character(9, false);
     case Key::Esc:
       if (m.Alt) return m.Ctrl ? std::nullopt : std::optional(Extended(0x01, m.Shift));
       return Character(27, m.Shift);
     case Key::Backspace:
-      if (m.Alt) return m.Ctrl ? std::nullopt : std::optional(Extended(0x0E, m.Shift));
+      if (m.Alt) return m.Ctrl ? std::nullopt : std::optional(Extended(keys::AltBackspace, m.Shift));
       return Character(8, m.Shift);
     case Key::F1: case Key::F2: case Key::F3: case Key::F4: case Key::F5: case Key::F6:
     case Key::F7: case Key::F8: case Key::F9: case Key::F10: case Key::F11: case Key::F12:

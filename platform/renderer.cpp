@@ -7,8 +7,9 @@
 namespace platform {
 namespace {
 
-int GlyphBytes(char32_t ch) {
-  char32_t u = GlyphOf(ch).Shown;
+// The bytes of Glyph's character in UTF-8.
+int GlyphBytes(const Glyph& glyph) {
+  const char32_t u = glyph.Shown;
   return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
 }
 
@@ -44,7 +45,15 @@ bool Renderer::Same(const CellBuffer& screen, int x, int y) const {
   return known_[i] && shown_.At(x, y) == screen.At(x, y);
 }
 
-int Renderer::RowBytes(const CellBuffer& screen, int y, int shownY, bool whole) const {
+Glyph Renderer::GlyphAt(const CellBuffer& screen, int x, int y) {
+  Glyph& glyph = glyphs_[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width_) +
+                         static_cast<std::size_t>(x - 1)];
+  // A glyph never shows 0 (a control character shows the placeholder).
+  if (glyph.Shown == 0) glyph = GlyphOf(screen.At(x, y).Ch);
+  return glyph;
+}
+
+int Renderer::RowBytes(const CellBuffer& screen, int y, int shownY, bool whole) {
   // Roughly what Render sends for the row: the glyphs of the cells that
   // differ, a colour change where the colour changes, and between runs of
   // such cells the unchanged ones (up to four) or a cursor move.
@@ -66,7 +75,7 @@ int Renderer::RowBytes(const CellBuffer& screen, int y, int shownY, bool whole) 
     if (!penSet || pen != c.Attr) bytes += kColour;
     penSet = true;
     pen = c.Attr;
-    bytes += GlyphBytes(c.Ch);
+    bytes += GlyphBytes(GlyphAt(screen, x, y));
     last = x;
   }
   return bytes;
@@ -169,16 +178,17 @@ void Renderer::BridgeGap(const CellBuffer& screen, int x, int y, std::string& ou
   }
   if (from == x) return;
   for (int cx = from; cx < x; ++cx) {
-    const Cell& c = screen.At(cx, y);
-    if (!Same(screen, cx, y) || !writer_.PenIs(c.Attr, GlyphOf(c.Ch).Marked)) return;
-    cost += GlyphBytes(screen.At(cx, y).Ch);
+    const Glyph glyph = GlyphAt(screen, cx, y);
+    if (!Same(screen, cx, y) || !writer_.PenIs(screen.At(cx, y).Attr, glyph.Marked)) return;
+    cost += GlyphBytes(glyph);
   }
   if (cost >= writer_.MoveCost(x, y)) return;
-  for (int cx = from; cx < x; ++cx) writer_.PutGlyph(out, screen.At(cx, y).Ch);
+  for (int cx = from; cx < x; ++cx) writer_.PutGlyph(out, GlyphAt(screen, cx, y));
 }
 
 void Renderer::Render(const CellBuffer& screen, const CursorView& cursor, std::string& out) {
   if (screen.Width() != width_ || screen.Height() != height_) Resize(screen.Width(), screen.Height());
+  glyphs_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Glyph{0, false});
   bool hidden = false;
   ScrollIfCheaper(screen, hidden, out);
   for (int y = 1; y <= height_; ++y) {
@@ -190,10 +200,11 @@ void Renderer::Render(const CellBuffer& screen, const CursorView& cursor, std::s
         hidden = true;
       }
       const Cell& c = screen.At(x, y);
+      const Glyph glyph = GlyphAt(screen, x, y);
       BridgeGap(screen, x, y, out);
       writer_.MoveTo(out, x, y);
-      writer_.SetAttr(out, c.Attr, GlyphOf(c.Ch).Marked);
-      writer_.PutGlyph(out, c.Ch);
+      writer_.SetAttr(out, c.Attr, glyph.Marked);
+      writer_.PutGlyph(out, glyph);
       shown_.At(x, y) = c;
       known_[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width_) +
              static_cast<std::size_t>(x - 1)] = true;

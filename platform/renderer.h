@@ -54,7 +54,10 @@ class Renderer {
   // About the bytes that bring row ShownY of the terminal to show row Y of
   // Screen: every cell when Whole, else the cells that differ (unknown
   // cells differ).
-  int RowBytes(const CellBuffer& screen, int y, int shownY, bool whole) const;
+  int RowBytes(const CellBuffer& screen, int y, int shownY, bool whole);
+  // What the cell (x, y) of Screen shows (GlyphOf), worked out at most once
+  // per Render.
+  Glyph GlyphAt(const CellBuffer& screen, int x, int y);
   // Moves a band of rows on the terminal by one row when that saves bytes;
   // hides the cursor first when it moves one.
   void ScrollIfCheaper(const CellBuffer& screen, bool& hidden, std::string& out);
@@ -69,6 +72,7 @@ class Renderer {
   int height_;
   CellBuffer shown_;
   std::vector<bool> known_;  // per cell: shown_ holds what the terminal shows
+  std::vector<Glyph> glyphs_;  // per cell during Render: GlyphAt's, Shown 0 until asked
   AnsiWriter writer_;
 };
 

@@ -1,13 +1,9 @@
 #include "platform/safe_text.h"
 
+#include "platform/cell_width.h"
 #include "platform/utf8.h"
 
 namespace platform {
-namespace {
-
-bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
-
-}  // namespace
 
 std::string SafeText(std::string_view text) {
   std::string out;
@@ -17,7 +13,7 @@ std::string SafeText(std::string_view text) {
     const char32_t ch = NextCodePoint(text, pos);
     // A byte that is not UTF-8 decodes to an escaped byte of its own.
     if (IsEscapedByte(ch) || IsControl(ch)) {
-      out += kPlaceholder;
+      AppendUtf8(out, kPlaceholder);
     } else {
       out.append(text, start, pos - start);
     }

@@ -11,16 +11,12 @@
 
 namespace platform {
 
-// What is shown in place of a character that must not reach the terminal:
-// U+FFFD, the replacement character, in UTF-8 (the screen's placeholder,
-// platform/cell_width.h, on plain output).
-inline constexpr std::string_view kPlaceholder = "\xEF\xBF\xBD";
-
 // Text (bytes meant as UTF-8) with every control character replaced by
-// kPlaceholder: C0 (below 0x20, tab and line feed included), DEL (0x7F) and
-// C1 (U+0080 to U+009F, whose UTF-8 forms are C2 80 to C2 9F). Every byte
-// that is not part of a well-formed UTF-8 sequence (raw 0x80 to 0xFF among
-// them) becomes one kPlaceholder too. The result is well-formed UTF-8;
+// U+FFFD, the screen's kPlaceholder (platform/cell_width.h), in UTF-8: C0
+// (below 0x20, tab and line feed included), DEL (0x7F) and C1 (U+0080 to
+// U+009F, whose UTF-8 forms are C2 80 to C2 9F). Every byte that is not part
+// of a well-formed UTF-8 sequence (raw 0x80 to 0xFF among them) becomes one
+// placeholder too. The result is well-formed UTF-8;
 // everything else is kept as it stands.
 std::string SafeText(std::string_view text);
 

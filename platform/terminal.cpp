@@ -31,6 +31,8 @@ constexpr char kLinuxStyleReset[] = "\x1b[?0c";
 // that ignores 1049 then writes what follows below the picture, not into it.
 constexpr char kAltScreenOn[] = "\x1b[0m\x1b[?1049h";
 constexpr char kAltScreenOff[] = "\x1b[?1049l";
+// The scroll region back to the whole terminal (it homes the cursor).
+constexpr char kWholeScreen[] = "\x1b[r";
 // CAN ends any control sequence that a signal cut in two.
 constexpr char kCancel[] = "\x18";
 
@@ -91,7 +93,9 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-// The cursor to the start of the terminal's last row (CUP). Signal-safe.
+// The scroll region reset to the whole terminal (DECSTBM; a frame cut by a
+// signal may have left one set), then the cursor to the start of the
+// terminal's last row (CUP). Signal-safe.
 Bytes Bottom() {
   char digits[12];
   int n = 0;
@@ -101,7 +105,7 @@ Bytes Bottom() {
     digits[n++] = static_cast<char>('0' + rows % 10);
     rows /= 10;
   } while (rows != 0 && n < static_cast<int>(sizeof digits));
-  Bytes out;
+  Bytes out{kWholeScreen};
   out.Data[out.Length++] = '\x1b';
   out.Data[out.Length++] = '[';
   while (n > 0) out.Data[out.Length++] = digits[--n];
@@ -166,16 +170,18 @@ std::string Enter(const Setup& setup) {
   return on;
 }
 
-std::string FullScreenBytes(bool altScreen, int height) {
-  if (altScreen) return kAltScreenOn;
-  std::string out = "\x1b[0m\x1b[" + std::to_string(height) + "H";
-  out.append(static_cast<std::size_t>(height), '\n');
+std::string FullScreenBytes() {
+  if (g_state.AltScreen) return kAltScreenOn;
+  std::string out = "\x1b[0m";
+  out += Bottom().View();
+  const int height = g_height.load();
+  out.append(static_cast<std::size_t>(height > 0 ? height : 1), '\n');
   return out;
 }
 
-std::string LeaveBytes(bool cursorStyled, bool leaveAltScreen) {
+std::string LeaveBytes(bool cursorStyled, bool fullScreen) {
   std::string out(g_state.Off.View());
-  if (leaveAltScreen) {
+  if (fullScreen && g_state.AltScreen) {
     out += Bottom().View();
     out += kAltScreenOff;
   }

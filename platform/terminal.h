@@ -38,19 +38,20 @@ struct Setup {
 // restored by every way out).
 std::string Enter(const Setup& setup);
 
-// The bytes that start the full screen. With AltScreen: the terminal's
-// alternate screen (the terminal keeps its own screen, and the cursor where
-// it is, for when we leave). Without (terminals that have no alternate
-// screen, such as the Linux console): what the terminal shows scrolls into
-// its scrollback, and the full screen is drawn over the Height rows.
-std::string FullScreenBytes(bool altScreen, int height);
+// The bytes that start the full screen on the terminal Enter was given. With
+// its AltScreen: the terminal's alternate screen (the terminal keeps its own
+// screen, and the cursor where it is, for when we leave). Without
+// (terminals that have no alternate screen, such as the Linux console):
+// what the terminal shows scrolls into its scrollback, and the full screen
+// is drawn over the terminal's rows (Setup's Height, or NoteHeight's since).
+std::string FullScreenBytes();
 
 // The bytes that switch the keyboard modes off again, leave the alternate
-// screen when LeaveAltScreen (the terminal shows its own screen again, with
-// the cursor where it was when the full screen started), and reset the
-// cursor and the colours (SGR 0, cursor visible, the terminal's own cursor
-// style when CursorStyled).
-std::string LeaveBytes(bool cursorStyled, bool leaveAltScreen);
+// screen when FullScreen and Enter's Setup had AltScreen (the terminal
+// shows its own screen again, with the cursor where it was when the full
+// screen started), and reset the cursor and the colours (SGR 0, cursor
+// visible, the terminal's own cursor style when CursorStyled).
+std::string LeaveBytes(bool cursorStyled, bool fullScreen);
 
 // The normal way out: writes Bytes to OutFd (the caller's last output and
 // LeaveBytes) and restores the saved modes. Only the first of Leave and

@@ -31,6 +31,10 @@ struct Utf8Lead {
 };
 bool DecodeLead(std::uint8_t byte, Utf8Lead& lead);
 
+// A control character: C0 (below U+0020), DEL (U+007F) or C1 (U+0080 to
+// U+009F).
+constexpr bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
+
 // A Unicode scalar value: at most U+10FFFF and no surrogate.
 constexpr bool IsScalarValue(char32_t ch) { return ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF); }
 

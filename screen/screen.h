@@ -261,7 +261,6 @@ KeyEvent GetKey();
 // True when GetKey would return a key at once. Takes in a change of the
 // terminal's size and drops keys while it is too small, as GetKey does.
 bool KeyAvailable();
-using platform::ShiftPressed;
 using platform::CtrlEnterApart;
 
 // ---- Threads (see platform/thread.h) ----

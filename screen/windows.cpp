@@ -69,9 +69,12 @@ void ClearWindowStack() {
 
 void DrawFrame(int style, int x1, int y1, int x2, int y2) {
   if (style < 1 || style > 4) return;
-  auto glyph = [&](int i) { return platform::Cp437Text(std::string_view(&kFrames[style - 1][i], 1)); };
-  std::string horizontal = RepeatChar(platform::Cp437ToUnicode(static_cast<std::uint8_t>(kFrames[style - 1][4])),
-                                      x2 - x1 - 1);
+  // The characters of the frame: its corners, its horizontal and vertical
+  // lines, in kFrames' order.
+  auto glyph = [&](int i, int count = 1) {
+    return RepeatChar(platform::Cp437ToUnicode(static_cast<std::uint8_t>(kFrames[style - 1][i])), count);
+  };
+  std::string horizontal = glyph(4, x2 - x1 - 1);
   WriteAbsolute(x1 + 1, y1, horizontal, CurrentAttr);
   WriteAbsolute(x1 + 1, y2, horizontal, CurrentAttr);
   std::string vertical = glyph(5);

@@ -464,12 +464,28 @@ TEST_F(LineEditor, APastedTextBecomesTheProcessCopy) {
   EXPECT_EQ(Edit("", Paste("three") + kEnter), "three");
 }
 
+// A password pasted into the masked field goes in, but is never kept for
+// another field: Alt-V and a Shift-Ins key in the next field insert nothing
+// of it.
+TEST_F(LineEditor, APastedPasswordIsNeverTheProcessCopy) {
+  EXPECT_EQ(Edit("", Paste("s3cret") + kEnter, true, true), "s3cret");
+  EXPECT_EQ(platform::ProcessCopy(), "");
+  EXPECT_EQ(EditMore("root", kAltV + kEnter), "root");
+  EXPECT_EQ(Edit("root", kShiftIns + kEnter), "root");
+}
+
 TEST_F(LineEditor, PasteTextIsCutAtNulOnly) {
-  EditMore("", kEnter);  // PasteText asks about the key the editor read last
+  screen::KeyEvent shiftIns;
+  shiftIns.Ext = screen::keys::Ins;
+  shiftIns.Shift = true;
   toolText_ = std::string(300, 'a');
-  EXPECT_EQ(PasteText().size(), 300u);
+  EXPECT_EQ(PasteText(shiftIns, false).size(), 300u);
   toolText_ = std::string("ab\0cd", 5);
-  EXPECT_EQ(PasteText(), "ab");
+  EXPECT_EQ(PasteText(shiftIns, false), "ab");
+  screen::KeyEvent paste = shiftIns;
+  paste.Paste = true;
+  paste.Text = std::string("xy\0z", 4);
+  EXPECT_EQ(PasteText(paste, false), "xy");
 }
 
 TEST_F(LineEditor, ShiftInsWithNoClipboardAtAllChangesNothing) {

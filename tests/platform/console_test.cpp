@@ -232,7 +232,7 @@ TEST_F(ConsoleTest, WithoutAnAlternateScreenRestoreLandsBelowWhatTheScreenShows)
     ClearWindow(0x07);
     if (c.LastRow > 0) WriteCells(1, c.LastRow, c.Text, c.Attr);
     FlushConsole();
-    EXPECT_EQ(Take().rfind("\x1b[0m\x1b[25H" + std::string(25, '\n'), 0), 0u)
+    EXPECT_EQ(Take().rfind("\x1b[0m\x1b[r\x1b[25H" + std::string(25, '\n'), 0), 0u)
         << c.Name << ": the old contents go to the scrollback first";
     SetCursor(true, CursorShape{-80, -90});
     RestoreConsole();
@@ -298,7 +298,7 @@ TEST_F(ConsoleTest, AResizeSendsTheWholeScreenAtTheNewSize) {
     FlushConsole();
   }
   RestoreConsole();
-  EXPECT_NE(Take().find("\x1b[30H\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(Take().find("\x1b[r\x1b[30H\x1b[?1049l"), std::string::npos);
 }
 
 // Below 80 x 25 the screen keeps that size, drawing goes on into it, and

@@ -87,23 +87,22 @@ TEST_F(KeyboardTest, ShiftComesFromTheKeysOwnReport) {
   KeyEvent shifted = GetKey();
   EXPECT_TRUE(shifted.Is(keys::Ins));
   EXPECT_TRUE(shifted.Shift);
-  EXPECT_TRUE(ShiftPressed());
-  EXPECT_TRUE(GetKey().Is(keys::Ins));
-  EXPECT_FALSE(ShiftPressed());  // Shift released: plain Ins
+  KeyEvent plain = GetKey();
+  EXPECT_TRUE(plain.Is(keys::Ins));
+  EXPECT_FALSE(plain.Shift);  // Shift released: plain Ins
 }
 
-TEST_F(KeyboardTest, PasteIsShiftInsAndItsTextIsKept) {
-  EXPECT_EQ(PastedText(), "");
+TEST_F(KeyboardTest, PasteIsShiftInsWithItsText) {
   Type("\x1b[200~ab\xc3\xa9\xe2\x82\xac\tc\x1b[201~q");
   KeyEvent paste = GetKey();
   EXPECT_TRUE(paste.Is(keys::Ins));
   EXPECT_TRUE(paste.Paste);
-  EXPECT_TRUE(ShiftPressed());
-  EXPECT_TRUE(LastKeyWasPaste());
-  EXPECT_EQ(PastedText(), "ab\xc3\xa9\xe2\x82\xac\tc");  // UTF-8 as it came
-  EXPECT_EQ(GetKey().Char, U'q');
-  EXPECT_FALSE(LastKeyWasPaste());
-  EXPECT_EQ(PastedText(), "ab\xc3\xa9\xe2\x82\xac\tc");  // kept like a clipboard
+  EXPECT_TRUE(paste.Shift);
+  EXPECT_EQ(paste.Text, "ab\xc3\xa9\xe2\x82\xac\tc");  // UTF-8 as it came
+  KeyEvent next = GetKey();
+  EXPECT_EQ(next.Char, U'q');
+  EXPECT_FALSE(next.Paste);
+  EXPECT_EQ(next.Text, "");
 }
 
 TEST_F(KeyboardTest, LoneEscArrivesAfterAShortWait) {

@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-const std::string P(kPlaceholder);
+const std::string P = "\xEF\xBF\xBD";  // U+FFFD
 
 TEST(SafeText, ControlsAndMalformedBytesBecomeThePlaceholder) {
   struct Case {

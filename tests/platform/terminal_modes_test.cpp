@@ -108,7 +108,7 @@ TEST_F(TerminalModesTest, SignalPathRestoresAndPutsTheCursorBelowTheScreen) {
   NoteFullScreen(true);
   NoteCursorStyled(true);
   LeaveFromSignal(false);
-  EXPECT_EQ(Output(), "\x18\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h\x1b[0 q\x1b[25H\r\n");
+  EXPECT_EQ(Output(), "\x18\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0m\x1b[?25h\x1b[0 q\x1b[r\x1b[25H\r\n");
   ExpectAsBefore("after the signal");
   LeaveFromSignal(false);
   Leave("x");
@@ -125,23 +125,22 @@ TEST_F(TerminalModesTest, AlternateScreenIsLeftOnEveryWayOut) {
   s.AltScreen = true;
   const std::string off = "\x1b[?1036r\x1b[<u\x1b[>4m\x1b[?2004l";
   const std::string reset = "\x1b[0m\x1b[?25h";
-  EXPECT_EQ(FullScreenBytes(true, 25), "\x1b[0m\x1b[?1049h");
-
   Enter(s);
+  EXPECT_EQ(FullScreenBytes(), "\x1b[0m\x1b[?1049h");
   NoteFullScreen(true);
   LeaveFromSignal(false);
-  EXPECT_EQ(Output(), "\x18" + off + "\x1b[25H\x1b[?1049l" + reset);
+  EXPECT_EQ(Output(), "\x18" + off + "\x1b[r\x1b[25H\x1b[?1049l" + reset);
   ExpectAsBefore("after the signal");
 
   Enter(s);
   NoteFullScreen(true);
   LeaveFromSignal(true);  // Ctrl-Z
-  EXPECT_EQ(Output(), "\x18" + off + "\x1b[25H\x1b[?1049l" + reset);
+  EXPECT_EQ(Output(), "\x18" + off + "\x1b[r\x1b[25H\x1b[?1049l" + reset);
   ReenterFromSignal();  // fg
   EXPECT_EQ(Output(), "\x1b[?2004h\x1b[>4;1m\x1b[>1u\x1b[?1036s\x1b[?1036h\x1b[0m\x1b[?1049h");
   EXPECT_TRUE(TakeRepaintRequest());
   Leave(LeaveBytes(false, true));
-  EXPECT_EQ(Output(), off + "\x1b[25H\x1b[?1049l" + reset);
+  EXPECT_EQ(Output(), off + "\x1b[r\x1b[25H\x1b[?1049l" + reset);
   ExpectAsBefore("at the end");
 
   // Before the full screen: no switch back.
@@ -158,10 +157,10 @@ TEST_F(TerminalModesTest, TheWayOutFollowsTheTerminalsHeight) {
   Enter(s);
   NoteFullScreen(true);
   NoteHeight(43);
-  EXPECT_NE(LeaveBytes(false, true).find("\x1b[43H\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(LeaveBytes(false, true).find("\x1b[r\x1b[43H\x1b[?1049l"), std::string::npos);
   NoteHeight(120);
   LeaveFromSignal(false);
-  EXPECT_NE(Output().find("\x1b[120H\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(Output().find("\x1b[r\x1b[120H\x1b[?1049l"), std::string::npos);
 }
 
 TEST_F(TerminalModesTest, SuspendAndContinue) {

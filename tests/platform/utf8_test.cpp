@@ -65,5 +65,16 @@ TEST(Utf8, FirstCharactersNeverSplitsOne) {
   EXPECT_EQ(CharacterCount("j\xc3\xbcrgen"), 6u);
 }
 
+TEST(Utf8, ControlsAreC0DelAndC1) {
+  const struct {
+    char32_t Ch;
+    bool Control;
+  } cases[] = {
+      {0x00, true},  {0x1F, true},  {0x20, false}, {0x7E, false}, {0x7F, true},
+      {0x80, true},  {0x9F, true},  {0xA0, false}, {0xFFFD, false}, {EscapedByte(0x85), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsControl(c.Ch), c.Control) << std::hex << static_cast<unsigned>(c.Ch);
+}
+
 }  // namespace
 }  // namespace platform

@@ -109,14 +109,14 @@ int Keys() {
     KeyEvent key = GetKey();
     int code = static_cast<int>(key.Char);
     int ext = key.Ext;
-    bool shift = ShiftPressed();
+    bool shift = key.Shift;
     ++count;
     std::string line = "key " + Hex(code) + " " + Hex(ext) + (shift ? " shift" : "");
     Report(line);
     WriteAbsolute(1, 2, RepeatChar(' ', ScreenWidth), 0x07);
     WriteAbsolute(1, 2, line, 0x07);
     WriteAbsolute(1, 3, RepeatChar(' ', ScreenWidth), 0x07);
-    if (code == 0 && ext == 0x52 && shift) WriteAbsolute(1, 3, "paste [" + platform::PastedText() + "]", 0x07);
+    if (key.Paste) WriteAbsolute(1, 3, "paste [" + key.Text + "]", 0x07);
     WriteAbsolute(1, 1, "keys: " + Hex(count) + "   ", 0x07);
     if (code == 17) break;  // Ctrl-Q
   }

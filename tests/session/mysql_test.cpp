@@ -393,7 +393,7 @@ TEST(Session, GetDataWritesTheServersErrorTextFiltered) {
     testing::internal::CaptureStdout();
     auto [cls, msg] = Raised([&] { session->GetData(); });
     const std::string out = testing::internal::GetCapturedStdout();
-    const std::string p(platform::kPlaceholder);
+    const std::string p = "\xEF\xBF\xBD";  // U+FFFD
     const std::string expected = "x" + p + "]0;pwned" + p + p + "[2J" + p + "31m" + p + "32m" + p + "y\n";
     if (out != expected) return "written: " + out;
     if (cls != "EMySQL") return "raised " + cls;
