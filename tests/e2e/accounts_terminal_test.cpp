@@ -145,11 +145,7 @@ TEST_P(AccountsTerminal, TheListShowsRolesAndSystemAccounts) {
       shown = "localhost [system]";
       attr = kColors.NormalHi1;
     }
-    std::string expected = " " + user;
-    expected.resize(18, ' ');
-    expected += shown;
-    expected.resize(48, ' ');
-    EXPECT_EQ(s.Text(16, y, 48), expected) << a;
+    EXPECT_EQ(s.Text(16, y, 48), RowText(user, shown, 48)) << a;
     // The bar covers the first row.
     if (i > 0) {
       EXPECT_EQ(s.WrongAttr(16, 63, y, attr), 0) << a;

@@ -67,6 +67,17 @@ inline std::string SqlText(const std::string& s) {
   return out + "'";
 }
 
+// The text of a list row for User at Host (or what shows in the host's
+// place), Width interior columns from the first: a blank, the user in 17
+// columns, the host.
+inline std::string RowText(const std::string& user, const std::string& host, std::size_t width = 50) {
+  std::string text = " " + user;
+  text.resize(18, ' ');
+  text += host;
+  text.resize(width, ' ');
+  return text;
+}
+
 // A coloured capture of the pane, read by cell; coordinates 1-based, column
 // first, as the program counts them.
 class Screen {
