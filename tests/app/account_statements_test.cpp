@@ -34,7 +34,7 @@ const char* const kConfirm = "Yes  No";
 const char* const kPressAnyKey = "Press any key";
 
 std::string Account(const std::string& user, const std::string& host) {
-  return Quoted(user) + "@" + Quoted(host);
+  return SqlText(user) + "@" + SqlText(host);
 }
 
 // The keys that leave the Pass field and set the privileges from Select on:
@@ -125,14 +125,14 @@ class AccountStatements : public EditTest, public ::testing::WithParamInterface<
     return Sql("show grants for " + Account(user, host));
   }
   std::string Plugin(const std::string& user, const std::string& host) const {
-    return Sql("select plugin from mysql.user where user = " + Quoted(user) + " and host = " +
-               Quoted(host));
+    return Sql("select plugin from mysql.user where user = " + SqlText(user) + " and host = " +
+               SqlText(host));
   }
   // What a save must leave as it was: the stored password, the TLS
   // requirement and the limit of queries.
   std::string Kept(const std::string& user, const std::string& host) const {
     return Sql("select hex(authentication_string), ssl_type, max_questions from mysql.user where user = " +
-               Quoted(user) + " and host = " + Quoted(host));
+               SqlText(user) + " and host = " + SqlText(host));
   }
   int AccountCount() const { return std::stoi(Sql("select count(*) from mysql.user")); }
   // The statements that carry a password as the general log shows them:
@@ -145,18 +145,6 @@ class AccountStatements : public EditTest, public ::testing::WithParamInterface<
   std::string CreateSent(const std::string& account, const std::string& password) const {
     if (Path() == AccountPath::MySQL) return "CREATE USER " + account + " IDENTIFIED BY <secret>";
     return "create user " + account + " identified by '" + password + "'";
-  }
-  static int Find(const std::string& host, const std::string& user) {
-    for (int i = 1; i <= UserCount; ++i) {
-      if (Users[i]->Host == host && Users[i]->User == user) return i;
-    }
-    ADD_FAILURE() << "not loaded: " << user << "@" << host;
-    return 0;
-  }
-  static int AddSlot() {
-    ++UserCount;
-    Users[UserCount] = std::make_unique<UserRecord>(Config.DefaultUser);
-    return UserCount;
   }
   // The statements since the mark, without the list's query that reloads
   // the table (checked to come last).
@@ -178,7 +166,7 @@ class AccountStatements : public EditTest, public ::testing::WithParamInterface<
   std::vector<std::string> EditWith(const std::string& user, const std::string& host,
                                     const std::string& keys) {
     LoadUsers();
-    const int slot = Find(host, user);
+    const int slot = Loaded(host, user);
     if (slot == 0) return {};
     MarkLog();
     TypeScript({{kDrawn, keys}});
@@ -287,7 +275,7 @@ TEST_P(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
       SCOPED_TRACE(user + " " + password);
       if (current.count(user) == 0) current[user] = "old";
       LoadUsers();
-      const int slot = Find("%", user);
+      const int slot = Loaded("%", user);
       ASSERT_GT(slot, 0);
       EXPECT_EQ(Users[slot]->Password, kPasswordSet);
       EXPECT_EQ(EditWith(user, "%", Paste(password) + kCtrlEnter),
@@ -304,7 +292,7 @@ TEST_P(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
   EXPECT_EQ(LoginAs(Server(), "pwc", ""), "pwc@%");
   EXPECT_EQ(Plugin("pwc", "%"), std::string(GetParam().Plugin) + "\n");
   LoadUsers();
-  EXPECT_EQ(Users[Find("%", "pwc")]->Password, "");
+  EXPECT_EQ(Users[Loaded("%", "pwc")]->Password, "");
 }
 
 // A new account: CREATE USER with its password, then one GRANT of its
@@ -344,7 +332,7 @@ TEST_P(AccountStatements, NewAccountsAreCreatedOrTakenAsTheServerHasThem) {
 TEST_P(AccountStatements, AnAccountDroppedMeanwhileIsNotMadeAnew) {
   Make("gone", "h");
   LoadUsers();
-  const int slot = Find("h", "gone");
+  const int slot = Loaded("h", "gone");
   ASSERT_GT(slot, 0);
   Sql("drop user 'gone'@'h'");
   MarkLog();
@@ -391,7 +379,7 @@ TEST_P(AccountStatements, NamesReachTheServerExactly) {
     LoadUsers();
     MarkLog();
     TypeScript({{kConfirm, "y"}});
-    EXPECT_TRUE(DeleteUser(Find(n.Host, n.User)));
+    EXPECT_TRUE(DeleteUser(Loaded(n.Host, n.User)));
     JoinTypist();
     EXPECT_EQ(StatementsSinceMark(), std::vector<std::string>{"drop user " + name});
     EXPECT_EQ(Sql("select count(*) from mysql.user where hex(User) = '" + Hex(n.User) + "'"), "0\n");
@@ -483,7 +471,7 @@ TEST_P(AccountStatements, RolesAreEditedAndDroppedAsRoles) {
   const std::string role = GetParam().RoleName;
   Sql("drop role if exists dovtest_role; create role dovtest_role");
   LoadUsers();
-  const int slot = Find(GetParam().RoleHost, "dovtest_role");
+  const int slot = Loaded(GetParam().RoleHost, "dovtest_role");
   ASSERT_GT(slot, 0);
   EXPECT_TRUE(Users[slot]->IsRole);
   EXPECT_EQ(RowText(*Users[slot]).substr(18, 6), "[role]");
@@ -501,7 +489,7 @@ TEST_P(AccountStatements, RolesAreEditedAndDroppedAsRoles) {
   LoadUsers();
   MarkLog();
   TypeScript({{kConfirm, "y"}});
-  EXPECT_TRUE(DeleteUser(Find(GetParam().RoleHost, "dovtest_role")));
+  EXPECT_TRUE(DeleteUser(Loaded(GetParam().RoleHost, "dovtest_role")));
   JoinTypist();
   EXPECT_EQ(StatementsSinceMark(), std::vector<std::string>{"drop role " + role});
   EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'dovtest_role'"), "0\n");
@@ -516,7 +504,7 @@ TEST_P(AccountStatements, SystemAndOwnAccountsAreLeftAlone) {
   std::size_t shown = 0;
   for (const std::string& user : GetParam().SystemUsers) {
     SCOPED_TRACE(user);
-    const int system = Find("localhost", user);
+    const int system = Loaded("localhost", user);
     ASSERT_GT(system, 0);
     EXPECT_NE(RowText(*Users[system]).find("localhost [system]"), std::string::npos);
     TypeScript({{"\u00bb" + user + "@localhost\u00ab belongs to the server: it cannot be edited", "x"}});
@@ -534,7 +522,7 @@ TEST_P(AccountStatements, SystemAndOwnAccountsAreLeftAlone) {
   LoadUsers();
   MarkLog();
   TypeScript({{"your root account", "x"}});
-  EXPECT_FALSE(DeleteUser(Find("%", "wild")));
+  EXPECT_FALSE(DeleteUser(Loaded("%", "wild")));
   JoinTypist();
   EXPECT_EQ(snapshots_.size(), shown + 1);
   EXPECT_TRUE(StatementsSinceMark().empty());
@@ -551,7 +539,7 @@ TEST_P(AccountStatements, ARefusedStatementIsShownAndTheDialogStaysOpen) {
   Make("victim", "%", "identified by 'old'");
   OpenAccounts(Server(), "weak");
   LoadUsers();
-  const int slot = Find("%", "victim");
+  const int slot = Loaded("%", "victim");
   ASSERT_GT(slot, 0);
   MarkLog();
   const std::string refused = "The server refused GRANT with error 1045";
@@ -599,7 +587,7 @@ TEST_P(AccountStatements, APasswordThePolicyRefusesCanBeMendedInTheDialog) {
   Forget("polnew", "%");
   PolicyOn();
   LoadUsers();
-  const int slot = Find("%", "pol");
+  const int slot = Loaded("%", "pol");
   ASSERT_GT(slot, 0);
   MarkLog();
   const std::string refused = "The server refused " + std::string(GetParam().PasswordWhat) + " with error 1819";

@@ -22,6 +22,7 @@ namespace mainlist {
 using testsupport::CapturedCell;
 using testsupport::DovTerminal;
 using testsupport::DovTerminalOptions;
+using testsupport::SqlText;
 using testsupport::TmuxSession;
 
 // The default colours of dov.cfg (the configuration's tests pin their
@@ -56,15 +57,6 @@ inline std::vector<Account> NumberedAccounts(int n, const std::string& prefix = 
     accounts.push_back({name, "localhost"});
   }
   return accounts;
-}
-
-inline std::string SqlText(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "'";
 }
 
 // The text of a list row for User at Host (or what shows in the host's

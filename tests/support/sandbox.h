@@ -50,6 +50,10 @@ const Sandbox& MySQL9Server();     // MySQL 9.x from Debian sid
 // message when it fails.
 std::string RunSql(const Sandbox& server, const std::string& sql);
 
+// Text as a quoted string literal for RunSql (quotes and backslashes escaped
+// with a backslash, as the servers read them by default).
+std::string SqlText(const std::string& text);
+
 // Logs in to Server as User with Password with the host's own `mariadb`
 // command, over TCP to 127.0.0.1 (with TLS where the server has it), and
 // returns what CURRENT_USER() says there; nothing when the login fails.
