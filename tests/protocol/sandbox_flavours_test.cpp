@@ -10,14 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using testsupport::ReadFile;
 using testsupport::RunProcess;
 using testsupport::RunSql;
 using testsupport::Sandbox;
@@ -39,13 +38,6 @@ const Flavour kFlavours[] = {
     {"mariadb11", testsupport::MariaDB11Server, "11.", true, true, false},
     {"mysql9", testsupport::MySQL9Server, "9.", false, true, true},
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs SQL with the server's command-line client over TCP with TLS, the
 // server's certificate verified against the test CA (host name included);
