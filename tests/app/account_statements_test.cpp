@@ -48,9 +48,7 @@ std::string FlagKeys(const std::string& flags) {
 }
 
 // What differs between the servers that take the account statements.
-struct Flavour {
-  const char* Name;
-  const Sandbox& (*Server)();
+struct Flavour : testsupport::FlavourHead {
   AccountPath Path;
   // The method of an account made with IDENTIFIED BY.
   const char* Plugin;
@@ -73,20 +71,17 @@ struct Flavour {
 };
 
 const Flavour kFlavours[] = {
-    {"modern", testsupport::ModernServer, AccountPath::MariaDB, "mysql_native_password", true,
+    {{"modern", testsupport::ModernServer}, AccountPath::MariaDB, "mysql_native_password", true,
      "SET PASSWORD", "", "'dovtest_role'", {"mariadb.sys"}, 128, false,
      "install soname 'simple_password_check'", "uninstall soname 'simple_password_check'"},
-    {"mariadb11", testsupport::MariaDB11Server, AccountPath::MariaDB, "mysql_native_password", true,
+    {{"mariadb11", testsupport::MariaDB11Server}, AccountPath::MariaDB, "mysql_native_password", true,
      "SET PASSWORD", "", "'dovtest_role'", {"mariadb.sys"}, 128, false,
      "install soname 'simple_password_check'", "uninstall soname 'simple_password_check'"},
-    {"mysql9", testsupport::MySQL9Server, AccountPath::MySQL, "caching_sha2_password", false,
+    {{"mysql9", testsupport::MySQL9Server}, AccountPath::MySQL, "caching_sha2_password", false,
      "ALTER USER", "%", "'dovtest_role'@'%'", {"mysql.infoschema", "mysql.session", "mysql.sys"}, 32,
      true, "install component 'file://component_validate_password'",
      "uninstall component 'file://component_validate_password'"},
 };
-
-// A flavour by its name in the tests' messages.
-void PrintTo(const Flavour& flavour, std::ostream* os) { *os << flavour.Name; }
 
 class AccountStatements : public EditTest, public ::testing::WithParamInterface<Flavour> {
  protected:
@@ -621,9 +616,7 @@ TEST_P(AccountStatements, APasswordThePolicyRefusesCanBeMendedInTheDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, AccountStatements, ::testing::ValuesIn(kFlavours),
-                         [](const ::testing::TestParamInfo<Flavour>& param) {
-                           return std::string(param.param.Name);
-                         });
+                         testsupport::FlavourTestName());
 
 }  // namespace
 }  // namespace app

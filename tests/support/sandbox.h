@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,24 @@ struct Sandbox {
   // The RSA public key (PEM) with which caching_sha2_password encrypts a
   // password sent without TLS; empty where the server has none (MariaDB).
   std::string ServerPublicKey;
+};
+
+// The head of a parameterised test's table of flavours, which each test
+// file extends with its own fields: the flavour's name ("modern") and its
+// server. A flavour prints as its name in the tests' messages, and
+// FlavourTestName names the test instances after it:
+//   INSTANTIATE_TEST_SUITE_P(Flavours, T, ::testing::ValuesIn(kFlavours),
+//                            testsupport::FlavourTestName());
+struct FlavourHead {
+  const char* Name;
+  const Sandbox& (*Server)();
+};
+inline std::ostream& operator<<(std::ostream& os, const FlavourHead& flavour) { return os << flavour.Name; }
+struct FlavourTestName {
+  template <class ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return info.param.Name;
+  }
 };
 
 // The server of that flavour. Throws std::runtime_error when scripts/test did
