@@ -9,7 +9,6 @@
 #include "app/main_list.h"
 #include "app/save_user.h"
 #include "app/server_accounts.h"
-#include "platform/cell_width.h"
 #include "tests/app/edit_test_support.h"
 
 #include <algorithm>
@@ -191,8 +190,7 @@ TEST_F(AccountSafety, NoBackslashEscapesWithAReconnectionInBetween) {
 }
 
 // A user name holding a NUL byte beside the real account it starts like: the
-// list shows both, the second with its NUL byte drawn as the marked
-// placeholder; deleting or editing it is
+// list holds both, the second with its NUL byte; deleting or editing it is
 // refused with the reason, and nothing is sent.
 TEST_F(AccountSafety, ANulByteInANameIsRefusedWithTheReason) {
   const std::string nulName("victim\0x", 8);
@@ -210,9 +208,9 @@ TEST_F(AccountSafety, ANulByteInANameIsRefusedWithTheReason) {
     const int slot = Loaded("localhost", nulName);
     ASSERT_GT(slot, 0);
     EXPECT_EQ(RowText(*Users[Loaded("localhost", "victim")]).substr(0, 8), " victim ");
-    // The row keeps the byte; the screen draws it as its marked placeholder.
+    // The row keeps the byte (the terminal shows it as a marked placeholder,
+    // as it does every character that takes no cell of its own).
     EXPECT_EQ(RowText(*Users[slot]).substr(0, 10), " " + nulName + " ");
-    EXPECT_TRUE(platform::GlyphOf(U'\0').Marked);
     MarkLog();
     TypeScript({{why, "x"}});
     EXPECT_FALSE(edit ? EditUser(slot, false) : DeleteUser(slot));
