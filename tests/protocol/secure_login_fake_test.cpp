@@ -286,18 +286,17 @@ TEST(SecureLoginFake, CachingSha2FullPathOverTheSocket) {
 TEST(SecureLoginFake, CachingSha2RequestsOutOfPlace) {
   const struct {
     const char* name;
-    std::string greetingNonce;
     std::vector<std::string> requests;
   } cases[] = {
-      {"unknown marker", kNonce, {MoreData("\x05")}},
-      {"two bytes", kNonce, {MoreData("\x03\x03")}},
-      {"fast path twice", kNonce, {MoreData("\x03"), MoreData("\x03")}},
-      {"a switch with a short nonce", kNonce, {SwitchTo("caching_sha2_password", "short")}},
+      {"unknown marker", {MoreData("\x05")}},
+      {"two bytes", {MoreData("\x03\x03")}},
+      {"fast path twice", {MoreData("\x03"), MoreData("\x03")}},
+      {"a switch with a short nonce", {SwitchTo("caching_sha2_password", "short")}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     fake::Server server([&](Peer& peer) {
-      peer.Send(0, fake::Greeting41(k.greetingNonce, fake::kCaps41, "caching_sha2_password"));
+      peer.Send(0, fake::Greeting41(kNonce, fake::kCaps41, "caching_sha2_password"));
       if (!peer.Read()) return;
       std::uint8_t sequence = 2;
       for (const std::string& request : k.requests) peer.Send(sequence++, request);
