@@ -8,6 +8,7 @@
 #include "protocol/protocol.h"
 
 #include "protocol/digest.h"
+#include "tests/protocol/fake_client.h"
 #include "tests/protocol/fake_server.h"
 
 #include <gtest/gtest.h>
