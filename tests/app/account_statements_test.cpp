@@ -211,7 +211,8 @@ class AccountStatements : public EditTest, public ::testing::WithParamInterface<
 // Switching privileges on and off sends one GRANT and one REVOKE of those
 // alone and no password; the account's password, TLS requirement, limits
 // and database grants are as they were. GRANT OPTION goes alone as GRANT
-// USAGE ... WITH GRANT OPTION and comes off with REVOKE GRANT OPTION.
+// USAGE ... WITH GRANT OPTION and comes off with REVOKE GRANT OPTION, alone
+// or with other privileges.
 TEST_P(AccountStatements, OnlyTheSwitchedPrivilegesAreSentAndNothingElseChanges) {
   Make("keep", "h", "identified by 'old' require ssl with max_queries_per_hour 10",
        "grant select, insert on *.* to 'keep'@'h'; grant all on dovtest_db.* to 'keep'@'h'");
@@ -237,6 +238,11 @@ TEST_P(AccountStatements, OnlyTheSwitchedPrivilegesAreSentAndNothingElseChanges)
   EXPECT_EQ(EditWith("keep", "h", FlagKeys("----------y")),
             (std::vector<std::string>{"grant usage on *.* to 'keep'@'h' with grant option"}));
   EXPECT_NE(Grants("keep", "h").find("WITH GRANT OPTION"), std::string::npos);
+  EXPECT_EQ(EditWith("keep", "h", FlagKeys("----------n")),
+            (std::vector<std::string>{"revoke grant option on *.* from 'keep'@'h'"}));
+  EXPECT_EQ(Grants("keep", "h").find("GRANT OPTION"), std::string::npos);
+  EXPECT_EQ(EditWith("keep", "h", FlagKeys("----------y")),
+            (std::vector<std::string>{"grant usage on *.* to 'keep'@'h' with grant option"}));
   EXPECT_EQ(EditWith("keep", "h", FlagKeys("-n--------n")),
             (std::vector<std::string>{"revoke insert, grant option on *.* from 'keep'@'h'"}));
   after = Lines(Grants("keep", "h"));
@@ -252,11 +258,13 @@ TEST_P(AccountStatements, OnlyTheSwitchedPrivilegesAreSentAndNothingElseChanges)
 // A password typed over the eight asterisks is set with SET PASSWORD ...
 // = PASSWORD() on MariaDB, ALTER USER ... IDENTIFIED BY on MySQL: the
 // server's own client logs in with the new one and not with the old; the
-// account keeps its method (ed25519 stays ed25519). Texts beyond ASCII and
-// longer than the field are taken whole.
+// account keeps its method (ed25519 stays ed25519), its TLS requirement and
+// its limits. Texts beyond ASCII and longer than the field are taken whole.
 TEST_P(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
   std::vector<std::pair<std::string, std::string>> accounts = {{"pwc", GetParam().Plugin}};
-  Make("pwc", "%", "identified by 'old'");
+  Make("pwc", "%", "identified by 'old' require ssl with max_queries_per_hour 1000");
+  const auto requirements = [&] { return Sql("select ssl_type, max_questions from mysql.user where user = 'pwc'"); };
+  ASSERT_EQ(requirements(), "ANY\t1000\n");
   if (GetParam().Ed25519) {
     testsupport::EnsurePlugin(Server(), "ed25519", "install soname 'auth_ed25519'");
     Make("edc", "%", "identified via ed25519 using password('old')");
@@ -280,12 +288,14 @@ TEST_P(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
       current[user] = password;
       EXPECT_EQ(Plugin(user, "%"), plugin + "\n");
     }
+    EXPECT_EQ(requirements(), "ANY\t1000\n");
   }
   // Emptied, the field sets the empty password.
   EXPECT_EQ(EditWith("pwc", "%", kBackspace + kCtrlEnter),
             std::vector<std::string>{PasswordSent("'pwc'@'%'", "")});
   EXPECT_EQ(LoginAs(Server(), "pwc", ""), "pwc@%");
   EXPECT_EQ(Plugin("pwc", "%"), std::string(GetParam().Plugin) + "\n");
+  EXPECT_EQ(requirements(), "ANY\t1000\n");
   LoadUsers();
   EXPECT_EQ(Users[Loaded("%", "pwc")]->Password, "");
 }
@@ -429,6 +439,14 @@ TEST_P(AccountStatements, NamesTheServerCannotHoldAreRefusedInPlace) {
     }
     EXPECT_EQ(AccountCount(), before);
     EXPECT_EQ(Sql("select count(*) from mysql.user where user like '%?%' or host like '%?%'"), "0\n");
+  }
+  // The server itself refuses the name beyond its column.
+  try {
+    Sql("create user " + Account(tooLong, "h"));
+    Sql("drop user " + Account(tooLong, "h"));
+    ADD_FAILURE() << "the server took a name beyond its User column";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("ERROR 1470"), std::string::npos) << e.what();
   }
 }
 
@@ -575,7 +593,8 @@ TEST_P(AccountStatements, ARefusedStatementIsShownAndTheDialogStaysOpen) {
 // Under a password policy (MariaDB's simple_password_check, MySQL's
 // component_validate_password) a weak password is refused with 1819: the
 // box says so, the dialog stays open, and a strong password typed over the
-// weak one is saved. A new account with a weak password is not made.
+// weak one is saved; left with Esc instead, the account keeps its password.
+// A new account with a weak password is not made.
 TEST_P(AccountStatements, APasswordThePolicyRefusesCanBeMendedInTheDialog) {
   const std::string strong = "Str0ng-Enough!", stronger = "An0ther-Str0ng!";
   Make("pol", "%", "identified by '" + strong + "'");
@@ -613,6 +632,14 @@ TEST_P(AccountStatements, APasswordThePolicyRefusesCanBeMendedInTheDialog) {
   JoinTypist();
   EXPECT_EQ(snapshots_.size(), 6u);
   EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'polnew'"), "0\n");
+
+  // Refused and left with Esc, the password stays as it was.
+  LoadUsers();
+  TypeScript({{kDrawn, "weak" + kCtrlEnter}, {refused, "x"}, {refused, kEsc, true}});
+  EditUser(Loaded("%", "pol"), false);
+  JoinTypist();
+  EXPECT_EQ(snapshots_.size(), 9u);
+  EXPECT_EQ(LoginAs(Server(), "pol", stronger), "pol@%");
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, AccountStatements, ::testing::ValuesIn(kFlavours),
