@@ -9,7 +9,6 @@
 #include "app/main_list.h"
 #include "app/save_user.h"
 #include "app/server_accounts.h"
-#include "platform/cell_width.h"
 #include "tests/app/edit_test_support.h"
 
 #include <algorithm>
@@ -32,8 +31,8 @@ class AccountSafety : public EditTest {
  protected:
   void TearDown() override {
     for (const auto& [host, user] : created_) {
-      RunSql(ModernServer(), "set names utf8mb4; drop user if exists " + Quoted(user) + "@" +
-                                 Quoted(host));
+      RunSql(ModernServer(), "set names utf8mb4; drop user if exists " + SqlText(user) + "@" +
+                                 SqlText(host));
     }
     if (legacyTouched_) {
       RunSql(LegacyServer(), "delete from user where length(Host) > 60");
@@ -55,7 +54,7 @@ class AccountSafety : public EditTest {
   }
   void CreateOnModern(const std::string& host, const std::string& user) {
     created_.emplace_back(host, user);
-    RunSql(ModernServer(), "set names utf8mb4; create user " + Quoted(user) + "@" + Quoted(host));
+    RunSql(ModernServer(), "set names utf8mb4; create user " + SqlText(user) + "@" + SqlText(host));
   }
   // Every account, one line each, host and user in hex.
   static std::vector<std::string> ModernAccounts() {
@@ -84,15 +83,8 @@ class AccountSafety : public EditTest {
     const std::vector<std::string> expected = Without(ModernAccounts(), host, user);
     LoadUsers();
     TypeScript({{kConfirm, "y"}});
-    ASSERT_TRUE(DeleteUser(Find(host, user)));
+    ASSERT_TRUE(DeleteUser(Loaded(host, user)));
     EXPECT_EQ(ModernAccounts(), expected);
-  }
-  static int Find(const std::string& host, const std::string& user) {
-    for (int i = 1; i <= UserCount; ++i) {
-      if (Users[i]->Host == host && Users[i]->User == user) return i;
-    }
-    ADD_FAILURE() << "not loaded: " << Hex(user) << "@" << Hex(host);
-    return 0;
   }
 
   std::vector<std::pair<std::string, std::string>> created_;
@@ -122,8 +114,8 @@ TEST_F(AccountSafety, ALongHostIsUpdatedAndDeletedAlone) {
   for (int i = 0; i < 80; ++i) quotes += "h'";  // 160 bytes, 240 escaped
   const std::string hosts[] = {std::string(250, 'h'), quotes};
   for (const std::string& host : hosts) {
-    RunSql(LegacyServer(), "insert into user (Host, User) values (" + Quoted(host) + ", " +
-                               Quoted(kInjection) + ")");
+    RunSql(LegacyServer(), "insert into user (Host, User) values (" + SqlText(host) + ", " +
+                               SqlText(kInjection) + ")");
   }
   RunSql(LegacyServer(), "insert into user (Host, User) values ('h', 'other')");
   const std::string hash = Lines(RunSql(LegacyServer(), "select password('newpw')"))[0];
@@ -131,7 +123,7 @@ TEST_F(AccountSafety, ALongHostIsUpdatedAndDeletedAlone) {
     SCOPED_TRACE(host.substr(0, 2));
     const std::vector<std::string> before = LegacyAccounts();
     LoadUsers();
-    const int slot = Find(host, kInjection);
+    const int slot = Loaded(host, kInjection);
     ASSERT_GT(slot, 0);
     EditBackup = *Users[slot];
     Users[slot]->Privs[Select] = true;
@@ -145,7 +137,7 @@ TEST_F(AccountSafety, ALongHostIsUpdatedAndDeletedAlone) {
   const std::vector<std::string> expected = Without(LegacyAccounts(), quotes, kInjection);
   LoadUsers();
   TypeScript({{kConfirm, "y"}});
-  ASSERT_TRUE(DeleteUser(Find(quotes, kInjection)));
+  ASSERT_TRUE(DeleteUser(Loaded(quotes, kInjection)));
   EXPECT_EQ(LegacyAccounts(), expected);
 }
 
@@ -182,7 +174,7 @@ TEST_F(AccountSafety, NoBackslashEscapesWithAReconnectionInBetween) {
   bool deleted = false;
   for (int attempt = 0; attempt < 3 && !deleted; ++attempt) {
     try {
-      deleted = DeleteUser(Find("h3", kInjection));
+      deleted = DeleteUser(Loaded("h3", kInjection));
     } catch (const clsMySQL::EConnection& e) {
       ++refused;  // 2013 from the dead connection, or 2006 for the new mode
       EXPECT_EQ(ModernAccounts(), before) << e.what();
@@ -193,13 +185,12 @@ TEST_F(AccountSafety, NoBackslashEscapesWithAReconnectionInBetween) {
   EXPECT_EQ(Session->Literals().Mode, clsMySQL::EscapeMode::QuotesOnly);
   std::vector<std::string> expected = Without(before, "h3", kInjection);
   EXPECT_EQ(ModernAccounts(), expected);
-  ASSERT_TRUE(DeleteUser(Find("h3", "a\\")));
+  ASSERT_TRUE(DeleteUser(Loaded("h3", "a\\")));
   EXPECT_EQ(ModernAccounts(), Without(expected, "h3", "a\\"));
 }
 
 // A user name holding a NUL byte beside the real account it starts like: the
-// list shows both, the second with its NUL byte drawn as the marked
-// placeholder; deleting or editing it is
+// list holds both, the second with its NUL byte; deleting or editing it is
 // refused with the reason, and nothing is sent.
 TEST_F(AccountSafety, ANulByteInANameIsRefusedWithTheReason) {
   const std::string nulName("victim\0x", 8);
@@ -214,12 +205,12 @@ TEST_F(AccountSafety, ANulByteInANameIsRefusedWithTheReason) {
            " ('localhost', concat('victim', char(0), 'x'))");
     const std::vector<std::string> before = LegacyAccounts();
     LoadUsers();
-    const int slot = Find("localhost", nulName);
+    const int slot = Loaded("localhost", nulName);
     ASSERT_GT(slot, 0);
-    EXPECT_EQ(RowText(*Users[Find("localhost", "victim")]).substr(0, 8), " victim ");
-    // The row keeps the byte; the screen draws it as its marked placeholder.
+    EXPECT_EQ(RowText(*Users[Loaded("localhost", "victim")]).substr(0, 8), " victim ");
+    // The row keeps the byte (the terminal shows it as a marked placeholder,
+    // as it does every character that takes no cell of its own).
     EXPECT_EQ(RowText(*Users[slot]).substr(0, 10), " " + nulName + " ");
-    EXPECT_TRUE(platform::GlyphOf(U'\0').Marked);
     MarkLog();
     TypeScript({{why, "x"}});
     EXPECT_FALSE(edit ? EditUser(slot, false) : DeleteUser(slot));

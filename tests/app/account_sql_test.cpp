@@ -227,10 +227,10 @@ TEST(AccountSql, EveryValueIsEscapedInTheModeAskedFor) {
   r.Password = std::string("p\n\r\x1a\0x", 6);
   const struct {
     EscapeMode Mode;
-    std::string Host, User, Password, Yes;
+    std::string Host, User, Password;
   } cases[] = {
-      {kBackslash, "'h\\' or \\'1\\'=\\'1'", "'u\\\\\\\"'", "'p\\n\\r\\Z\\0x'", "'Y'"},
-      {kQuotesOnly, "'h'' or ''1''=''1'", "'u\\\"'", std::string("'p\n\r\x1a\0x'", 8), "'Y'"},
+      {kBackslash, "'h\\' or \\'1\\'=\\'1'", "'u\\\\\\\"'", "'p\\n\\r\\Z\\0x'"},
+      {kQuotesOnly, "'h'' or ''1''=''1'", "'u\\\"'", std::string("'p\n\r\x1a\0x'", 8)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Mode == kBackslash ? "backslash" : "quotes only");

@@ -34,7 +34,7 @@ const char* const kConfirm = "Yes  No";
 const char* const kPressAnyKey = "Press any key";
 
 std::string Account(const std::string& user, const std::string& host) {
-  return Quoted(user) + "@" + Quoted(host);
+  return SqlText(user) + "@" + SqlText(host);
 }
 
 // The keys that leave the Pass field and set the privileges from Select on:
@@ -48,9 +48,7 @@ std::string FlagKeys(const std::string& flags) {
 }
 
 // What differs between the servers that take the account statements.
-struct Flavour {
-  const char* Name;
-  const Sandbox& (*Server)();
+struct Flavour : testsupport::FlavourHead {
   AccountPath Path;
   // The method of an account made with IDENTIFIED BY.
   const char* Plugin;
@@ -73,20 +71,17 @@ struct Flavour {
 };
 
 const Flavour kFlavours[] = {
-    {"modern", testsupport::ModernServer, AccountPath::MariaDB, "mysql_native_password", true,
+    {{"modern", testsupport::ModernServer}, AccountPath::MariaDB, "mysql_native_password", true,
      "SET PASSWORD", "", "'dovtest_role'", {"mariadb.sys"}, 128, false,
      "install soname 'simple_password_check'", "uninstall soname 'simple_password_check'"},
-    {"mariadb11", testsupport::MariaDB11Server, AccountPath::MariaDB, "mysql_native_password", true,
+    {{"mariadb11", testsupport::MariaDB11Server}, AccountPath::MariaDB, "mysql_native_password", true,
      "SET PASSWORD", "", "'dovtest_role'", {"mariadb.sys"}, 128, false,
      "install soname 'simple_password_check'", "uninstall soname 'simple_password_check'"},
-    {"mysql9", testsupport::MySQL9Server, AccountPath::MySQL, "caching_sha2_password", false,
+    {{"mysql9", testsupport::MySQL9Server}, AccountPath::MySQL, "caching_sha2_password", false,
      "ALTER USER", "%", "'dovtest_role'@'%'", {"mysql.infoschema", "mysql.session", "mysql.sys"}, 32,
      true, "install component 'file://component_validate_password'",
      "uninstall component 'file://component_validate_password'"},
 };
-
-// A flavour by its name in the tests' messages.
-void PrintTo(const Flavour& flavour, std::ostream* os) { *os << flavour.Name; }
 
 class AccountStatements : public EditTest, public ::testing::WithParamInterface<Flavour> {
  protected:
@@ -125,14 +120,14 @@ class AccountStatements : public EditTest, public ::testing::WithParamInterface<
     return Sql("show grants for " + Account(user, host));
   }
   std::string Plugin(const std::string& user, const std::string& host) const {
-    return Sql("select plugin from mysql.user where user = " + Quoted(user) + " and host = " +
-               Quoted(host));
+    return Sql("select plugin from mysql.user where user = " + SqlText(user) + " and host = " +
+               SqlText(host));
   }
   // What a save must leave as it was: the stored password, the TLS
   // requirement and the limit of queries.
   std::string Kept(const std::string& user, const std::string& host) const {
     return Sql("select hex(authentication_string), ssl_type, max_questions from mysql.user where user = " +
-               Quoted(user) + " and host = " + Quoted(host));
+               SqlText(user) + " and host = " + SqlText(host));
   }
   int AccountCount() const { return std::stoi(Sql("select count(*) from mysql.user")); }
   // The statements that carry a password as the general log shows them:
@@ -145,18 +140,6 @@ class AccountStatements : public EditTest, public ::testing::WithParamInterface<
   std::string CreateSent(const std::string& account, const std::string& password) const {
     if (Path() == AccountPath::MySQL) return "CREATE USER " + account + " IDENTIFIED BY <secret>";
     return "create user " + account + " identified by '" + password + "'";
-  }
-  static int Find(const std::string& host, const std::string& user) {
-    for (int i = 1; i <= UserCount; ++i) {
-      if (Users[i]->Host == host && Users[i]->User == user) return i;
-    }
-    ADD_FAILURE() << "not loaded: " << user << "@" << host;
-    return 0;
-  }
-  static int AddSlot() {
-    ++UserCount;
-    Users[UserCount] = std::make_unique<UserRecord>(Config.DefaultUser);
-    return UserCount;
   }
   // The statements since the mark, without the list's query that reloads
   // the table (checked to come last).
@@ -178,7 +161,7 @@ class AccountStatements : public EditTest, public ::testing::WithParamInterface<
   std::vector<std::string> EditWith(const std::string& user, const std::string& host,
                                     const std::string& keys) {
     LoadUsers();
-    const int slot = Find(host, user);
+    const int slot = Loaded(host, user);
     if (slot == 0) return {};
     MarkLog();
     TypeScript({{kDrawn, keys}});
@@ -228,7 +211,8 @@ class AccountStatements : public EditTest, public ::testing::WithParamInterface<
 // Switching privileges on and off sends one GRANT and one REVOKE of those
 // alone and no password; the account's password, TLS requirement, limits
 // and database grants are as they were. GRANT OPTION goes alone as GRANT
-// USAGE ... WITH GRANT OPTION and comes off with REVOKE GRANT OPTION.
+// USAGE ... WITH GRANT OPTION and comes off with REVOKE GRANT OPTION, alone
+// or with other privileges.
 TEST_P(AccountStatements, OnlyTheSwitchedPrivilegesAreSentAndNothingElseChanges) {
   Make("keep", "h", "identified by 'old' require ssl with max_queries_per_hour 10",
        "grant select, insert on *.* to 'keep'@'h'; grant all on dovtest_db.* to 'keep'@'h'");
@@ -254,6 +238,11 @@ TEST_P(AccountStatements, OnlyTheSwitchedPrivilegesAreSentAndNothingElseChanges)
   EXPECT_EQ(EditWith("keep", "h", FlagKeys("----------y")),
             (std::vector<std::string>{"grant usage on *.* to 'keep'@'h' with grant option"}));
   EXPECT_NE(Grants("keep", "h").find("WITH GRANT OPTION"), std::string::npos);
+  EXPECT_EQ(EditWith("keep", "h", FlagKeys("----------n")),
+            (std::vector<std::string>{"revoke grant option on *.* from 'keep'@'h'"}));
+  EXPECT_EQ(Grants("keep", "h").find("GRANT OPTION"), std::string::npos);
+  EXPECT_EQ(EditWith("keep", "h", FlagKeys("----------y")),
+            (std::vector<std::string>{"grant usage on *.* to 'keep'@'h' with grant option"}));
   EXPECT_EQ(EditWith("keep", "h", FlagKeys("-n--------n")),
             (std::vector<std::string>{"revoke insert, grant option on *.* from 'keep'@'h'"}));
   after = Lines(Grants("keep", "h"));
@@ -269,11 +258,13 @@ TEST_P(AccountStatements, OnlyTheSwitchedPrivilegesAreSentAndNothingElseChanges)
 // A password typed over the eight asterisks is set with SET PASSWORD ...
 // = PASSWORD() on MariaDB, ALTER USER ... IDENTIFIED BY on MySQL: the
 // server's own client logs in with the new one and not with the old; the
-// account keeps its method (ed25519 stays ed25519). Texts beyond ASCII and
-// longer than the field are taken whole.
+// account keeps its method (ed25519 stays ed25519), its TLS requirement and
+// its limits. Texts beyond ASCII and longer than the field are taken whole.
 TEST_P(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
   std::vector<std::pair<std::string, std::string>> accounts = {{"pwc", GetParam().Plugin}};
-  Make("pwc", "%", "identified by 'old'");
+  Make("pwc", "%", "identified by 'old' require ssl with max_queries_per_hour 1000");
+  const auto requirements = [&] { return Sql("select ssl_type, max_questions from mysql.user where user = 'pwc'"); };
+  ASSERT_EQ(requirements(), "ANY\t1000\n");
   if (GetParam().Ed25519) {
     testsupport::EnsurePlugin(Server(), "ed25519", "install soname 'auth_ed25519'");
     Make("edc", "%", "identified via ed25519 using password('old')");
@@ -287,7 +278,7 @@ TEST_P(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
       SCOPED_TRACE(user + " " + password);
       if (current.count(user) == 0) current[user] = "old";
       LoadUsers();
-      const int slot = Find("%", user);
+      const int slot = Loaded("%", user);
       ASSERT_GT(slot, 0);
       EXPECT_EQ(Users[slot]->Password, kPasswordSet);
       EXPECT_EQ(EditWith(user, "%", Paste(password) + kCtrlEnter),
@@ -297,14 +288,16 @@ TEST_P(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
       current[user] = password;
       EXPECT_EQ(Plugin(user, "%"), plugin + "\n");
     }
+    EXPECT_EQ(requirements(), "ANY\t1000\n");
   }
   // Emptied, the field sets the empty password.
   EXPECT_EQ(EditWith("pwc", "%", kBackspace + kCtrlEnter),
             std::vector<std::string>{PasswordSent("'pwc'@'%'", "")});
   EXPECT_EQ(LoginAs(Server(), "pwc", ""), "pwc@%");
   EXPECT_EQ(Plugin("pwc", "%"), std::string(GetParam().Plugin) + "\n");
+  EXPECT_EQ(requirements(), "ANY\t1000\n");
   LoadUsers();
-  EXPECT_EQ(Users[Find("%", "pwc")]->Password, "");
+  EXPECT_EQ(Users[Loaded("%", "pwc")]->Password, "");
 }
 
 // A new account: CREATE USER with its password, then one GRANT of its
@@ -344,7 +337,7 @@ TEST_P(AccountStatements, NewAccountsAreCreatedOrTakenAsTheServerHasThem) {
 TEST_P(AccountStatements, AnAccountDroppedMeanwhileIsNotMadeAnew) {
   Make("gone", "h");
   LoadUsers();
-  const int slot = Find("h", "gone");
+  const int slot = Loaded("h", "gone");
   ASSERT_GT(slot, 0);
   Sql("drop user 'gone'@'h'");
   MarkLog();
@@ -391,7 +384,7 @@ TEST_P(AccountStatements, NamesReachTheServerExactly) {
     LoadUsers();
     MarkLog();
     TypeScript({{kConfirm, "y"}});
-    EXPECT_TRUE(DeleteUser(Find(n.Host, n.User)));
+    EXPECT_TRUE(DeleteUser(Loaded(n.Host, n.User)));
     JoinTypist();
     EXPECT_EQ(StatementsSinceMark(), std::vector<std::string>{"drop user " + name});
     EXPECT_EQ(Sql("select count(*) from mysql.user where hex(User) = '" + Hex(n.User) + "'"), "0\n");
@@ -447,6 +440,14 @@ TEST_P(AccountStatements, NamesTheServerCannotHoldAreRefusedInPlace) {
     EXPECT_EQ(AccountCount(), before);
     EXPECT_EQ(Sql("select count(*) from mysql.user where user like '%?%' or host like '%?%'"), "0\n");
   }
+  // The server itself refuses the name beyond its column.
+  try {
+    Sql("create user " + Account(tooLong, "h"));
+    Sql("drop user " + Account(tooLong, "h"));
+    ADD_FAILURE() << "the server took a name beyond its User column";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("ERROR 1470"), std::string::npos) << e.what();
+  }
 }
 
 // The servers keep host names in lower case and take them without regard
@@ -483,7 +484,7 @@ TEST_P(AccountStatements, RolesAreEditedAndDroppedAsRoles) {
   const std::string role = GetParam().RoleName;
   Sql("drop role if exists dovtest_role; create role dovtest_role");
   LoadUsers();
-  const int slot = Find(GetParam().RoleHost, "dovtest_role");
+  const int slot = Loaded(GetParam().RoleHost, "dovtest_role");
   ASSERT_GT(slot, 0);
   EXPECT_TRUE(Users[slot]->IsRole);
   EXPECT_EQ(RowText(*Users[slot]).substr(18, 6), "[role]");
@@ -501,7 +502,7 @@ TEST_P(AccountStatements, RolesAreEditedAndDroppedAsRoles) {
   LoadUsers();
   MarkLog();
   TypeScript({{kConfirm, "y"}});
-  EXPECT_TRUE(DeleteUser(Find(GetParam().RoleHost, "dovtest_role")));
+  EXPECT_TRUE(DeleteUser(Loaded(GetParam().RoleHost, "dovtest_role")));
   JoinTypist();
   EXPECT_EQ(StatementsSinceMark(), std::vector<std::string>{"drop role " + role});
   EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'dovtest_role'"), "0\n");
@@ -516,7 +517,7 @@ TEST_P(AccountStatements, SystemAndOwnAccountsAreLeftAlone) {
   std::size_t shown = 0;
   for (const std::string& user : GetParam().SystemUsers) {
     SCOPED_TRACE(user);
-    const int system = Find("localhost", user);
+    const int system = Loaded("localhost", user);
     ASSERT_GT(system, 0);
     EXPECT_NE(RowText(*Users[system]).find("localhost [system]"), std::string::npos);
     TypeScript({{"\u00bb" + user + "@localhost\u00ab belongs to the server: it cannot be edited", "x"}});
@@ -534,7 +535,7 @@ TEST_P(AccountStatements, SystemAndOwnAccountsAreLeftAlone) {
   LoadUsers();
   MarkLog();
   TypeScript({{"your root account", "x"}});
-  EXPECT_FALSE(DeleteUser(Find("%", "wild")));
+  EXPECT_FALSE(DeleteUser(Loaded("%", "wild")));
   JoinTypist();
   EXPECT_EQ(snapshots_.size(), shown + 1);
   EXPECT_TRUE(StatementsSinceMark().empty());
@@ -551,7 +552,7 @@ TEST_P(AccountStatements, ARefusedStatementIsShownAndTheDialogStaysOpen) {
   Make("victim", "%", "identified by 'old'");
   OpenAccounts(Server(), "weak");
   LoadUsers();
-  const int slot = Find("%", "victim");
+  const int slot = Loaded("%", "victim");
   ASSERT_GT(slot, 0);
   MarkLog();
   const std::string refused = "The server refused GRANT with error 1045";
@@ -592,14 +593,15 @@ TEST_P(AccountStatements, ARefusedStatementIsShownAndTheDialogStaysOpen) {
 // Under a password policy (MariaDB's simple_password_check, MySQL's
 // component_validate_password) a weak password is refused with 1819: the
 // box says so, the dialog stays open, and a strong password typed over the
-// weak one is saved. A new account with a weak password is not made.
+// weak one is saved; left with Esc instead, the account keeps its password.
+// A new account with a weak password is not made.
 TEST_P(AccountStatements, APasswordThePolicyRefusesCanBeMendedInTheDialog) {
   const std::string strong = "Str0ng-Enough!", stronger = "An0ther-Str0ng!";
   Make("pol", "%", "identified by '" + strong + "'");
   Forget("polnew", "%");
   PolicyOn();
   LoadUsers();
-  const int slot = Find("%", "pol");
+  const int slot = Loaded("%", "pol");
   ASSERT_GT(slot, 0);
   MarkLog();
   const std::string refused = "The server refused " + std::string(GetParam().PasswordWhat) + " with error 1819";
@@ -630,12 +632,18 @@ TEST_P(AccountStatements, APasswordThePolicyRefusesCanBeMendedInTheDialog) {
   JoinTypist();
   EXPECT_EQ(snapshots_.size(), 6u);
   EXPECT_EQ(Sql("select count(*) from mysql.user where user = 'polnew'"), "0\n");
+
+  // Refused and left with Esc, the password stays as it was.
+  LoadUsers();
+  TypeScript({{kDrawn, "weak" + kCtrlEnter}, {refused, "x"}, {refused, kEsc, true}});
+  EditUser(Loaded("%", "pol"), false);
+  JoinTypist();
+  EXPECT_EQ(snapshots_.size(), 9u);
+  EXPECT_EQ(LoginAs(Server(), "pol", stronger), "pol@%");
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, AccountStatements, ::testing::ValuesIn(kFlavours),
-                         [](const ::testing::TestParamInfo<Flavour>& param) {
-                           return std::string(param.param.Name);
-                         });
+                         testsupport::FlavourTestName());
 
 }  // namespace
 }  // namespace app

@@ -67,6 +67,9 @@ TEST(CommandLine, VersionNamesTheBuildsVersionAndDate) {
 // options, the places of dov.cfg in their order, every key of the file,
 // the keys of the screens, the environment and the exit codes.
 TEST(CommandLine, HelpNamesOptionsPlacesKeysEnvironmentAndExitCodes) {
+  // The usage line as it stands; the help and the messages about a wrong
+  // argument end in it.
+  EXPECT_EQ(UsageText(), "usage: dov [-c FILE] [-h] [-V]\n");
   std::string help = HelpText("/etc/dov");
   EXPECT_EQ(help.rfind(UsageText(), 0), 0u);
   for (const char* want :

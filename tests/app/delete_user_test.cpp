@@ -28,12 +28,6 @@ class DeleteUserTest : public EditTest {
     testsupport::ResetLegacy(LegacyServer());
     EditTest::TearDown();
   }
-  static int Find(const std::string& host, const std::string& user) {
-    for (int i = 1; i <= UserCount; ++i) {
-      if (Users[i]->Host == host && Users[i]->User == user) return i;
-    }
-    return 0;
-  }
   static std::string ServerCount(const std::string& where) {
     return RunSql(LegacyServer(), "select count(*) from user where " + where);
   }
@@ -45,7 +39,7 @@ class DeleteUserTest : public EditTest {
 TEST_F(DeleteUserTest, OwnAccountIsRefusedWithoutAWindowOrAStatement) {
   LoadUsers();
   MarkLog();
-  int slot = Find("localhost", "dov");
+  int slot = FindUser("localhost", "dov");
   ASSERT_GT(slot, 0);
   int count = UserCount;
   std::vector<platform::Cell> before = ScreenCells();
@@ -70,7 +64,7 @@ TEST_F(DeleteUserTest, OwnAccountIsRefusedWithoutAWindowOrAStatement) {
 TEST_F(DeleteUserTest, SameNameAtAnotherHostIsDeleted) {
   LoadUsers();
   MarkLog();
-  int slot = Find("127.0.0.1", "dov");
+  int slot = FindUser("127.0.0.1", "dov");
   ASSERT_GT(slot, 0);
   int count = UserCount;
   TypeScript({{kConfirm, "y"}});
@@ -78,7 +72,7 @@ TEST_F(DeleteUserTest, SameNameAtAnotherHostIsDeleted) {
   EXPECT_EQ(StatementsSinceMark(), Deleted("127.0.0.1", "dov"));
   EXPECT_EQ(ServerCount("host = '127.0.0.1' and user = 'dov'"), "0\n");
   EXPECT_EQ(UserCount, count - 1);
-  EXPECT_EQ(Find("127.0.0.1", "dov"), 0);
+  EXPECT_EQ(FindUser("127.0.0.1", "dov"), 0);
 }
 
 // Host and user name are compared exactly: a host that differs only in
@@ -105,14 +99,14 @@ TEST_F(DeleteUserTest, RowDifferingOnlyInCaseIsDeletedAloneOnTheServer) {
   RunSql(LegacyServer(),
          "insert into user (Host, User, Select_priv) values ('LOCALHOST', 'dov', 'Y')");
   LoadUsers();
-  int slot = Find("LOCALHOST", "dov");
+  int slot = FindUser("LOCALHOST", "dov");
   ASSERT_GT(slot, 0);
   TypeScript({{kConfirm, "y"}});
   EXPECT_TRUE(DeleteUser(slot));
   JoinTypist();
   EXPECT_EQ(ServerCount("binary host = 'LOCALHOST' and binary user = 'dov'"), "0\n");
   EXPECT_EQ(ServerCount("binary host = 'localhost' and binary user = 'dov'"), "1\n");
-  EXPECT_GT(Find("localhost", "dov"), 0);
+  EXPECT_GT(FindUser("localhost", "dov"), 0);
 }
 
 TEST_F(DeleteUserTest, ConfirmationWindowLayoutAndColours) {
@@ -191,7 +185,7 @@ TEST_F(DeleteUserTest, UserNameWithAQuoteIsDeleted) {
   RunSql(LegacyServer(), "insert into user (Host, User) values ('h1', 'o\\'brien'), ('h1', 'obrien')");
   LoadUsers();
   MarkLog();
-  int slot = Find("h1", "o'brien");
+  int slot = FindUser("h1", "o'brien");
   ASSERT_GT(slot, 0);
   TypeScript({{kConfirm, "y"}});
   EXPECT_TRUE(DeleteUser(slot));

@@ -24,12 +24,6 @@ const std::string kMissing = "Please enter \u00BBHost\u00AB and \u00BBUser\u00AB
 // A 41-character password hash as current servers store it.
 const std::string kLongHash = "*0123456789ABCDEF0123456789ABCDEF01234567";
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 bool operator==(const UserRecord& a, const UserRecord& b) {
   return a.Host == b.Host && a.User == b.User && a.Password == b.Password && a.Privs == b.Privs;
 }
@@ -43,19 +37,6 @@ class EditDialog : public EditTest {
   void UseServer() {
     usedServer_ = true;
     OpenLegacy();
-  }
-  // Appends a copy of the configured template as a new last slot, as the
-  // main list's Ins does; its slot.
-  static int AddSlot() {
-    ++UserCount;
-    Users[UserCount] = std::make_unique<UserRecord>(Config.DefaultUser);
-    return UserCount;
-  }
-  static int Find(const std::string& host, const std::string& user) {
-    for (int i = 1; i <= UserCount; ++i) {
-      if (Users[i]->Host == host && Users[i]->User == user) return i;
-    }
-    return 0;
   }
   static std::string Row(const std::string& user) {
     return RunSql(LegacyServer(),
@@ -224,7 +205,7 @@ TEST_F(EditDialog, AllPrivilegeKeysThenSave) {
   LoadUsers();
   MarkLog();
   Config.DefaultUser.Privs[Select] = Config.DefaultUser.Privs[Delete] = true;
-  int slot = Find("h1", "pk");
+  int slot = FindUser("h1", "pk");
   ASSERT_GT(slot, 0);
   UserRecord rec = *Users[slot];
   TypeScript({{kDrawn, kF5},                                   // in Pass
@@ -373,7 +354,7 @@ TEST_F(EditDialog, ExistingUserSavedAtOnceKeepsPasswordAndPrivileges) {
          "values ('h1', 'ed', password('old'), 'Y', 'Y')");
   LoadUsers();
   MarkLog();
-  int slot = Find("h1", "ed");
+  int slot = FindUser("h1", "ed");
   ASSERT_GT(slot, 0);
   ASSERT_EQ(Users[slot]->Password.size(), 41u);
   UserRecord rec = *Users[slot];
@@ -388,7 +369,7 @@ TEST_F(EditDialog, ExistingUserSavedAtOnceKeepsPasswordAndPrivileges) {
   EXPECT_EQ(sent, expected);
   EXPECT_EQ(Row("ed"), "h1\ted\t" + Hash("old") + "\tY\tN\tY\n");
   EXPECT_EQ(UserCount, count);
-  EXPECT_EQ(Find("h1", "ed"), slot);
+  EXPECT_EQ(FindUser("h1", "ed"), slot);
 }
 
 TEST_F(EditDialog, NewUserTypedAndSaved) {
@@ -410,7 +391,7 @@ TEST_F(EditDialog, NewUserTypedAndSaved) {
   EXPECT_EQ(StatementsSinceMark(), expected);
   EXPECT_EQ(Row("newone"), "h9\tnewone\t" + Hash("pw") + "\tN\tY\tN\n");
   EXPECT_EQ(UserCount, count + 1) << "the table was loaded again";
-  EXPECT_GT(Find("h9", "newone"), 0);
+  EXPECT_GT(FindUser("h9", "newone"), 0);
 }
 
 // Ctrl-Enter in the empty Host field: the message, then the dialog goes on
@@ -521,7 +502,7 @@ TEST_F(EditDialog, LongValuesAreSavedWhole) {
   LoadUsers();
   Limits.Host = 10;  // smaller than what the server holds: not checked for an existing user
   MarkLog();
-  int slot = Find(host40, "long");
+  int slot = FindUser(host40, "long");
   ASSERT_GT(slot, 0);
   TypeScript({{kDrawn, pass40 + kEnter + "y" + kCtrlEnter}});
   EXPECT_TRUE(EditUser(slot, false));

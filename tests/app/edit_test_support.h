@@ -307,14 +307,30 @@ class EditTest : public ::testing::Test {
   std::size_t logMark_ = 0;
 };
 
-// A quoted literal for the server's own client.
-inline std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'' || c == '\\') out += c;  // a doubled quote; an escaped backslash
-    out += c;
-  }
-  return out + "'";
+using testsupport::SqlText;
+
+// Text N times over.
+inline std::string Repeat(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+// The slot of User at Host in the loaded list (FindUser), for a test that
+// loaded it there: a failure when it is not.
+inline int Loaded(const std::string& host, const std::string& user) {
+  const int slot = FindUser(host, user);
+  if (slot == 0) ADD_FAILURE() << "not loaded: " << ::testing::PrintToString(user) << "@"
+                               << ::testing::PrintToString(host);
+  return slot;
+}
+
+// Appends a copy of the configured template as a new last slot, as the
+// main list's Ins does; its slot.
+inline int AddSlot() {
+  ++UserCount;
+  Users[UserCount] = std::make_unique<UserRecord>(Config.DefaultUser);
+  return UserCount;
 }
 
 // Text split at its line ends.

@@ -21,12 +21,6 @@ constexpr std::uint8_t kEditAttr = 0x0F, kNormalAttr = 0x5E;
 const std::string L(kMoreLeft);
 const std::string R(kMoreRight);
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 // Text filled up with blanks to Width characters.
 std::string Padded(const std::string& s, int width = kWidth) {
   std::string out = s;

@@ -21,9 +21,7 @@ using testsupport::Sandbox;
 
 constexpr int kPassX = 13, kPassY = 9;  // the Pass field on an 80 x 25 screen
 
-struct Flavour {
-  const char* Name;
-  const Sandbox& (*Server)();
+struct Flavour : testsupport::FlavourHead {
   // The role "create role zz_role" makes, as "user@host".
   const char* Role;
   // The server's own accounts, as "user@host".
@@ -39,20 +37,17 @@ struct Flavour {
 };
 
 const Flavour kFlavours[] = {
-    {"modern", testsupport::ModernServer, "zz_role@", {"mariadb.sys@localhost"}, {}, "",
+    {{"modern", testsupport::ModernServer}, "zz_role@", {"mariadb.sys@localhost"}, {}, "",
      "mysql_native_password", true},
-    {"mariadb11", testsupport::MariaDB11Server, "zz_role@", {"mariadb.sys@localhost"}, {}, "",
+    {{"mariadb11", testsupport::MariaDB11Server}, "zz_role@", {"mariadb.sys@localhost"}, {}, "",
      "mysql_native_password", true},
-    {"mysql9", testsupport::MySQL9Server, "zz_role@%",
+    {{"mysql9", testsupport::MySQL9Server}, "zz_role@%",
      {"mysql.infoschema@localhost", "mysql.session@localhost", "mysql.sys@localhost"},
      {"zz_locked@h", "zz_member@h"},
      "create user 'zz_locked'@'h' account lock; create user 'zz_member'@'h' identified by 'y';"
      "grant 'zz_member'@'h' to 'zz_pw'@'%'",
      "caching_sha2_password", false},
 };
-
-// A flavour by its name in the tests' messages.
-void PrintTo(const Flavour& flavour, std::ostream* os) { *os << flavour.Name; }
 
 class AccountsTerminal : public ::testing::TestWithParam<Flavour> {
  protected:
@@ -145,11 +140,7 @@ TEST_P(AccountsTerminal, TheListShowsRolesAndSystemAccounts) {
       shown = "localhost [system]";
       attr = kColors.NormalHi1;
     }
-    std::string expected = " " + user;
-    expected.resize(18, ' ');
-    expected += shown;
-    expected.resize(48, ' ');
-    EXPECT_EQ(s.Text(16, y, 48), expected) << a;
+    EXPECT_EQ(s.Text(16, y, 48), RowText(user, shown, 48)) << a;
     // The bar covers the first row.
     if (i > 0) {
       EXPECT_EQ(s.WrongAttr(16, 63, y, attr), 0) << a;
@@ -312,9 +303,7 @@ TEST_P(AccountsTerminal, ARefusedStatementIsShownAndDovGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, AccountsTerminal, ::testing::ValuesIn(kFlavours),
-                         [](const ::testing::TestParamInfo<Flavour>& param) {
-                           return std::string(param.param.Name);
-                         });
+                         testsupport::FlavourTestName());
 
 }  // namespace
 }  // namespace mainlist

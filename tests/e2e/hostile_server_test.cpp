@@ -58,10 +58,9 @@ class HostileServer : public ::testing::Test {
     testsupport::TmuxOptions t;
     t.WorkDir = dir_.Path();
     t.Env["MYSQL_TCP_PORT"] = std::to_string(server.Port());
-    term_ = std::make_unique<TmuxSession>(
-        "while [ ! -e go ]; do sleep 0.05; done; ./dov; echo \"exit=$?\"; sleep 30", t);
-    term_->PipeOutput(Raw());
-    dir_.WriteFile("go", "");
+    t.OutputLog = Raw();
+    t.TakeClipboard = true;  // so that an OSC 52 that got through would show
+    term_ = std::make_unique<TmuxSession>("./dov; echo \"exit=$?\"; sleep 30", t);
   }
   std::string Raw() const { return dir_.Path() + "/terminal.raw"; }
 
@@ -74,7 +73,7 @@ class HostileServer : public ::testing::Test {
                                    std::string("\xc2\x9b"), std::string("\x07\x1b[2J")}) {
       EXPECT_EQ(raw.find(bad), std::string::npos) << "found " << testing::PrintToString(bad);
     }
-    EXPECT_NE(term_->Format("#{pane_title}"), "pwned\n");
+    EXPECT_NE(term_->Format("#{pane_title}"), "pwned");
     EXPECT_EQ(term_->Tmux({"list-buffers"}), "") << "nothing reached the clipboard";
   }
 

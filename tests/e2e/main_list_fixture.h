@@ -22,6 +22,7 @@ namespace mainlist {
 using testsupport::CapturedCell;
 using testsupport::DovTerminal;
 using testsupport::DovTerminalOptions;
+using testsupport::SqlText;
 using testsupport::TmuxSession;
 
 // The default colours of dov.cfg (the configuration's tests pin their
@@ -58,13 +59,15 @@ inline std::vector<Account> NumberedAccounts(int n, const std::string& prefix = 
   return accounts;
 }
 
-inline std::string SqlText(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "'";
+// The text of a list row for User at Host (or what shows in the host's
+// place), Width interior columns from the first: a blank, the user in 17
+// columns, the host.
+inline std::string RowText(const std::string& user, const std::string& host, std::size_t width = 50) {
+  std::string text = " " + user;
+  text.resize(18, ' ');
+  text += host;
+  text.resize(width, ' ');
+  return text;
 }
 
 // A coloured capture of the pane, read by cell; coordinates 1-based, column

@@ -29,19 +29,11 @@ std::string Count(int n, int total) {
   return text;
 }
 
-std::string Row(const std::string& user, const std::string& host) {
-  std::string text = " " + user;
-  text.resize(18, ' ');
-  text += host;
-  if (text.size() < 50) text.resize(50, ' ');
-  return text.substr(0, 50);
-}
-
 // The row of the user named Prefix and N with Digits digits, at localhost.
 std::string NumberedRow(const char* prefix, int digits, int n) {
   char name[32];
   std::snprintf(name, sizeof name, "%s%0*d", prefix, digits, n);
-  return Row(name, "localhost");
+  return RowText(name, "localhost");
 }
 
 // The bar spans interior row N; every other interior row is in Normal.
@@ -96,7 +88,7 @@ TEST_F(MainListTest, LayoutAtItsPositionsAndColours) {
   for (int n = 1; n <= 18; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "user%02d", n);
-    EXPECT_EQ(ListRow(s, n), Row(name, "localhost"));
+    EXPECT_EQ(ListRow(s, n), RowText(name, "localhost"));
   }
   ExpectBarOn(s, 1);
 
@@ -179,7 +171,7 @@ TEST_F(MainListTest, RowFormatAndTextsCutAtTheInteriorsEdge) {
   EXPECT_TRUE(s.HasAttr(66, 5, kColors.Normal));
   EXPECT_EQ(s.At(67, 5).Text, kShade);
   EXPECT_TRUE(s.HasAttr(67, 5, kShadow));
-  EXPECT_EQ(s.Text(16, 6, 50), Row("c", ""));
+  EXPECT_EQ(s.Text(16, 6, 50), RowText("c", ""));
   EXPECT_EQ(s.Text(16, 7, 50), std::string(50, ' '));
   ExpectBarOn(s, 1);
   // The bar on the long row spans the interior and stops at the frame.
@@ -216,7 +208,7 @@ TEST_F(MainListTest, InsWithAFullTableShowsAnErrorAndAddsNothing) {
       << t.Capture();
   // Nothing was added: the last user is still u0999 and Down stops there.
   Screen s = KeyThenCounter("Down", "002/999");
-  EXPECT_EQ(ListRow(s, 2), Row("u0002", "localhost"));
+  EXPECT_EQ(ListRow(s, 2), RowText("u0002", "localhost"));
 }
 
 TEST_F(MainListTest, ColoursFromTheConfigurationAndAnInvertedBar) {
@@ -269,10 +261,10 @@ TEST_F(MainListTest, ASaveThatFindsMoreUsersKeepsTheBarOnTheSavedUser) {
                         5000, true))
       << t.Capture();
   Screen s(t.WaitStable());
-  EXPECT_EQ(ListRow(s, 1), Row("aaa", "localhost"));
-  EXPECT_EQ(ListRow(s, 3), Row("user01", "localhost"));
-  EXPECT_EQ(ListRow(s, 5), Row("user03", "localhost"));
-  EXPECT_EQ(ListRow(s, 7), Row("user05", "localhost"));
+  EXPECT_EQ(ListRow(s, 1), RowText("aaa", "localhost"));
+  EXPECT_EQ(ListRow(s, 3), RowText("user01", "localhost"));
+  EXPECT_EQ(ListRow(s, 5), RowText("user03", "localhost"));
+  EXPECT_EQ(ListRow(s, 7), RowText("user05", "localhost"));
   ExpectBarOn(s, 5);
   // Del now acts on user03, the user under the bar.
   t.SendKeys("DC");

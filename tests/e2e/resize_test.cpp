@@ -364,8 +364,9 @@ TEST_F(ResizeTest, AltXQuitsWhileTheTerminalIsTooSmall) {
   t.Resize(60, 20);
   ExpectTooSmallLine(t);
   t.SendKeys({"Enter", "Escape", "y"});  // nothing
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ExpectTooSmallLine(t);
+  // Read after them, Alt-X ends the program: by then they were taken (and
+  // did nothing, as the exit status and the table show).
   t.SendKeys("M-x");
   EXPECT_EQ(dov->WaitExit(), 0);
   EXPECT_EQ(t.Format("#{alternate_on}"), "0");

@@ -4,6 +4,7 @@
 // verified), MariaDB 11.8's ed25519 over TLS, and MariaDB 10.11's root over
 // the Unix socket (unix_socket, as the package installs it). Alt-X ends each
 // with exit code 0.
+#include "tests/e2e/main_list_fixture.h"
 #include "tests/support/dov_terminal.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/tmux.h"
@@ -19,17 +20,18 @@ using testsupport::DovTerminal;
 using testsupport::DovTerminalOptions;
 using testsupport::Sandbox;
 
-// Shows the list with Config and expects Account (user, then host) in it.
+// Shows the list with Config and expects the row of Account (user, then
+// host) in it.
 void ExpectList(const Sandbox& server, const std::string& config, const std::string& user,
                 const std::string& host) {
   DovTerminalOptions options;
   options.WholeConfig = config;
   DovTerminal dov(server, options);
   testsupport::TmuxSession& t = dov.Term();
+  // The counter is written after the rows.
+  ASSERT_TRUE(t.WaitForText(" 001/")) << t.Capture();
   const std::string screen = t.Capture();
-  EXPECT_NE(screen.find(user), std::string::npos) << screen;
-  EXPECT_NE(screen.find(host), std::string::npos) << screen;
-  EXPECT_NE(screen.find("001/"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(mainlist::RowText(user, host)), std::string::npos) << screen;
   t.SendKeys("M-x");
   EXPECT_EQ(dov.WaitExit(), 0) << t.Capture();
 }

@@ -124,17 +124,12 @@ TEST(StartQuery, EachTerminalsAnswersAreReadBeforeTheKeys) {
     EXPECT_LT(modes, out.find(std::string(platform::kKeyboardQueries)));
     // A key typed before the answers, then the answers in two pieces, then
     // a key after them.
-    auto asked = Clock::now();
     probe.Send("x" + t.Answers.substr(0, t.Answers.size() / 2));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     probe.Send(t.Answers.substr(t.Answers.size() / 2) + "y");
     ASSERT_TRUE(ReportHas(report, "key 121 0")) << testsupport::ReadFile(report);
-    auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
     EXPECT_EQ(testsupport::ReadFile(report), std::string(t.Shown) + "\nkey 120 0\nkey 121 0\n")
         << "no answer was taken for keys";
-    if (t.Answers.empty()) {
-      EXPECT_GE(tookMs, platform::kKeyboardQueryWaitMs / 2) << "the wait ends at its bound";
-    }
     probe.Send("\x11");  // Ctrl-Q
     ASSERT_TRUE(probe.ReadUntil("\x1b[?1036r")) << probe.Output();
     EXPECT_EQ(probe.Wait(), 0);

@@ -408,13 +408,15 @@ std::string ReadLine(const std::string& path) {
 
 TEST(TerminalWayOut, CtrlZStopsWithTheTerminalRestoredAndFgRepaints) {
   // A shell with job control: Ctrl-Z stops the program, the shell takes the
-  // terminal (recording its settings and the status), then fg continues it.
+  // terminal (recording its settings and the status), and once the test has
+  // looked (the file go), fg continues it.
   TempDir dir;
   std::string d = dir.Path();
   testsupport::TmuxOptions o;
   o.OutputLog = d + "/output";
   TmuxSession tmux("set -m; stty -g > " + d + "/before; " + Probe() + " exit altx; echo $? > " + d +
-                   "/stopped; stty -g > " + d + "/during; sleep 1; fg; echo \"status=$?\"; sleep 30",
+                   "/stopped; stty -g > " + d + "/during; while [ ! -e " + d +
+                       "/go ]; do sleep 0.05; done; fg; echo \"status=$?\"; sleep 30",
                    o);
   ASSERT_TRUE(tmux.WaitForText("Press F1 for help"));
   std::string drawn = tmux.WaitStable();
@@ -424,6 +426,7 @@ TEST(TerminalWayOut, CtrlZStopsWithTheTerminalRestoredAndFgRepaints) {
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
   EXPECT_EQ(ReadLine(d + "/stopped"), "148");  // stopped by SIGTSTP
   EXPECT_EQ(ReadLine(d + "/during"), ReadLine(d + "/before"));
+  dir.WriteFile("go", "");
   // Continued by fg: the alternate screen again, everything painted again,
   // and keys work (raw mode).
   ASSERT_TRUE(tmux.WaitFor([&](const std::string& s) { return s == drawn; }, 5000, true)) << tmux.Capture();

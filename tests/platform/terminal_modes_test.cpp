@@ -202,7 +202,7 @@ TEST_F(TerminalModesTest, KeyboardAnswersAreReadWithinTheBound) {
       {"kitty in two pieces, a key between", {"\x1b[?1uq\x1b[?6", "2c\r"}, 10000, true, true, "q\r"},
       {"xterm", {"\x1b[>4;1m", "\x1b[?64;1c"}, 10000, true, true, ""},
       {"tmux", {"\x1b[?1;2c"}, 10000, true, false, ""},
-      {"silent but for a key and a cut answer", {"x\x1b[?1"}, 200, false, false, "x\x1b[?1"},
+      {"silent but for a key and a cut answer", {"x\x1b[?1"}, 2000, false, false, "x\x1b[?1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -13,14 +13,28 @@
 
 namespace fake {
 
-// Logs in to Server over TCP (127.0.0.1) as User with Password, with no
+// Logs in to Server over TCP (127.0.0.1), or through the Unix socket at
+// SocketPath when given (to localhost), as User with Password, with no
 // database and no client flags, TLS as Security says (RealConnect's default
 // when null): RealConnect's result.
 inline protocol::ClientConnection* ConnectTo(const Server& server, protocol::ClientConnection* c,
                                               const char* user = "u", const char* password = "",
-                                              const protocol::SecurityOptions* security = nullptr) {
+                                              const protocol::SecurityOptions* security = nullptr,
+                                              const char* socketPath = nullptr) {
+  if (socketPath != nullptr) {
+    return protocol::RealConnect(c, "localhost", user, password, 0, socketPath, 0, security);
+  }
   return protocol::RealConnect(c, "127.0.0.1", user, password,
                                static_cast<std::uint32_t>(server.Port()), nullptr, 0, security);
+}
+
+// The bytes that Hex (pairs of hexadecimal digits) writes down.
+inline std::string FromHex(const std::string& hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return out;
 }
 
 // A statement whose reply cannot be read: the server plays Login, reads the

@@ -19,19 +19,12 @@ namespace {
 using fake::Peer;
 
 using fake::ConnectTo;
-
-std::string Hex(const std::string& hex) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
+using fake::FromHex;
 
 // mysql_native_password of "secret" over the nonce "ABCDefghijklMNOPqrst",
 // and over "zyxwVUTSrqpoNMLKjihg" (computed apart from this code).
-const std::string kSecretOverGreeting = Hex("8e24a933d41280a9e3b9715ff2e5feca5f78d611");
-const std::string kSecretOverSwitch = Hex("2770aefa13a74636abee411dd4a3da014b2bfd9b");
+const std::string kSecretOverGreeting = FromHex("8e24a933d41280a9e3b9715ff2e5feca5f78d611");
+const std::string kSecretOverSwitch = FromHex("2770aefa13a74636abee411dd4a3da014b2bfd9b");
 
 constexpr std::uint32_t kProtocol41Bit = 0x200;
 constexpr std::uint32_t kDeprecateEofBit = 1u << 24;

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
+#include <poll.h>
 
 namespace protocol {
 namespace {
@@ -473,7 +473,9 @@ TEST(Reconnect, AConnectionTheServerClosedWhileIdleIsReopenedBeforeTheCommand) {
   ClientConnection c;
   ASSERT_NE(ConnectTo(server, &c), nullptr);
   while (!closed) std::this_thread::yield();
-  usleep(20000);  // the end of the stream reaches the client
+  // The end of the stream reaches the client (behind the unread error).
+  pollfd end{c.Net.Socket, POLLRDHUP, 0};
+  ASSERT_EQ(poll(&end, 1, 5000), 1);
   ASSERT_EQ(Query(&c, "delete from t"), 0) << c.Net.LastError;
   EXPECT_EQ(c.AffectedRows, 2u);
   Close(&c);

@@ -4,6 +4,7 @@
 #include "protocol/protocol.h"
 
 #include "tests/protocol/child_process.h"
+#include "tests/protocol/single_value.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +26,6 @@ void ConnectTcp(const Sandbox& server, ClientConnection& c) {
                         static_cast<std::uint32_t>(server.Port), nullptr, 0),
             &c)
       << c.Net.LastErrno << " " << c.Net.LastError;
-}
-
-// The single value of a one-row, one-column result.
-std::string Single(ClientConnection& c, const std::string& sql) {
-  if (Query(&c, sql.c_str()) != 0) return std::string("error: ") + c.Net.LastError;
-  ResultSet* r = StoreResult(&c);
-  if (r == nullptr) return std::string("no result: ") + c.Net.LastError;
-  char** row = FetchRow(r);
-  std::string value = row == nullptr ? "<no row>" : row[0] == nullptr ? "<NULL>" : row[0];
-  FreeResult(r);
-  return value;
 }
 
 std::vector<std::string> FieldNames(ResultSet* r) {

@@ -10,42 +10,30 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using testsupport::ReadFile;
 using testsupport::RunProcess;
 using testsupport::RunSql;
 using testsupport::Sandbox;
 
-struct Flavour {
-  const char* Name;
-  const Sandbox& (*Server)();
+struct Flavour : testsupport::FlavourHead {
   const char* VersionPrefix;  // the major version and its dot
   bool MariaDB;               // else MySQL
   bool Tls;
   bool PublicKey;
 };
 
-void PrintTo(const Flavour& f, std::ostream* os) { *os << f.Name; }
-
 const Flavour kFlavours[] = {
-    {"modern", testsupport::ModernServer, "10.", true, true, false},
-    {"legacy", testsupport::LegacyServer, "10.", true, false, false},
-    {"mariadb11", testsupport::MariaDB11Server, "11.", true, true, false},
-    {"mysql9", testsupport::MySQL9Server, "9.", false, true, true},
+    {{"modern", testsupport::ModernServer}, "10.", true, true, false},
+    {{"legacy", testsupport::LegacyServer}, "10.", true, false, false},
+    {{"mariadb11", testsupport::MariaDB11Server}, "11.", true, true, false},
+    {{"mysql9", testsupport::MySQL9Server}, "9.", false, true, true},
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs SQL with the server's command-line client over TCP with TLS, the
 // server's certificate verified against the test CA (host name included);
@@ -133,8 +121,6 @@ TEST_P(SandboxFlavour, PublicKeyIsTheOneTheServerUses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, SandboxFlavour, ::testing::ValuesIn(kFlavours),
-                         [](const ::testing::TestParamInfo<Flavour>& param) {
-                           return std::string(param.param.Name);
-                         });
+                         testsupport::FlavourTestName());
 
 }  // namespace

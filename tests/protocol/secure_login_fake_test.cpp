@@ -8,6 +8,7 @@
 #include "protocol/protocol.h"
 
 #include "protocol/digest.h"
+#include "tests/protocol/fake_client.h"
 #include "tests/protocol/fake_server.h"
 
 #include <gtest/gtest.h>
@@ -23,23 +24,16 @@
 namespace protocol {
 namespace {
 
+using fake::FromHex;
 using fake::Peer;
 
 constexpr std::uint32_t kSslBit = 0x800;
 const std::string kNonce = "ABCDefghijklMNOPqrst";
 
-std::string Hex(const std::string& hex) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
-
 // caching_sha2_password's scramble of "secret" over kNonce (computed apart
 // from this code).
 const std::string kSha2OverNonce =
-    Hex("d52c245c6ee7546ba665563a50bdae4f895aab4b8a1a8821451f9e3cbc17839a");
+    FromHex("d52c245c6ee7546ba665563a50bdae4f895aab4b8a1a8821451f9e3cbc17839a");
 
 SecurityOptions Mode(TlsMode mode) {
   SecurityOptions s;
@@ -51,11 +45,7 @@ SecurityOptions Mode(TlsMode mode) {
 ClientConnection* ConnectTo(const fake::Server& server, ClientConnection* c,
                             const SecurityOptions& security, const char* password = "secret",
                             const char* socketPath = nullptr) {
-  if (socketPath != nullptr) {
-    return RealConnect(c, "localhost", "alice", password, 0, socketPath, 0, &security);
-  }
-  return RealConnect(c, "127.0.0.1", "alice", password, static_cast<std::uint32_t>(server.Port()),
-                     nullptr, 0, &security);
+  return fake::ConnectTo(server, c, "alice", password, &security, socketPath);
 }
 
 // A server that greets with Greeting, answers each packet of the client's
@@ -297,18 +287,17 @@ TEST(SecureLoginFake, CachingSha2FullPathOverTheSocket) {
 TEST(SecureLoginFake, CachingSha2RequestsOutOfPlace) {
   const struct {
     const char* name;
-    std::string greetingNonce;
     std::vector<std::string> requests;
   } cases[] = {
-      {"unknown marker", kNonce, {MoreData("\x05")}},
-      {"two bytes", kNonce, {MoreData("\x03\x03")}},
-      {"fast path twice", kNonce, {MoreData("\x03"), MoreData("\x03")}},
-      {"a switch with a short nonce", kNonce, {SwitchTo("caching_sha2_password", "short")}},
+      {"unknown marker", {MoreData("\x05")}},
+      {"two bytes", {MoreData("\x03\x03")}},
+      {"fast path twice", {MoreData("\x03"), MoreData("\x03")}},
+      {"a switch with a short nonce", {SwitchTo("caching_sha2_password", "short")}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     fake::Server server([&](Peer& peer) {
-      peer.Send(0, fake::Greeting41(k.greetingNonce, fake::kCaps41, "caching_sha2_password"));
+      peer.Send(0, fake::Greeting41(kNonce, fake::kCaps41, "caching_sha2_password"));
       if (!peer.Read()) return;
       std::uint8_t sequence = 2;
       for (const std::string& request : k.requests) peer.Send(sequence++, request);
@@ -330,7 +319,7 @@ TEST(SecureLoginFake, Ed25519SignsTheNonce) {
   EXPECT_EQ(received[1].Sequence, 3);
   const std::string& signature = received[1].Payload;
   ASSERT_EQ(signature.size(), 64u);
-  const std::string key = Hex("648814444520e4f56043a2ec9215e63be7992d2d270bc6dee873e36164786096");
+  const std::string key = FromHex("648814444520e4f56043a2ec9215e63be7992d2d270bc6dee873e36164786096");
   EXPECT_EQ(crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
                                         reinterpret_cast<const unsigned char*>(nonce.data()),
                                         nonce.size(),

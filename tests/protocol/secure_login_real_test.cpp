@@ -6,6 +6,7 @@
 // of the server itself (its status variable Ssl_version).
 #include "protocol/protocol.h"
 
+#include "tests/protocol/single_value.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,6 @@ namespace protocol {
 namespace {
 
 using testsupport::Sandbox;
-
-// The single value of a one-row result (its last column).
-std::string Single(ClientConnection& c, const std::string& sql) {
-  if (Query(&c, sql.c_str()) != 0) return std::string("error: ") + c.Net.LastError;
-  ResultSet* r = StoreResult(&c);
-  if (r == nullptr) return std::string("no result: ") + c.Net.LastError;
-  char** row = FetchRow(r);
-  const std::uint32_t last = r->FieldCount - 1;
-  std::string value = row == nullptr ? "<no row>" : row[last] == nullptr ? "<NULL>" : row[last];
-  FreeResult(r);
-  return value;
-}
 
 // The TLS version the server sees on this session; empty in the clear.
 std::string SslVersion(ClientConnection& c) { return Single(c, "SHOW STATUS LIKE 'Ssl_version'"); }

@@ -91,6 +91,15 @@ std::string RunSql(const Sandbox& server, const std::string& sql) {
   return r.Out;
 }
 
+std::string SqlText(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
 std::optional<std::string> LoginAs(const Sandbox& server, const std::string& user,
                                    const std::string& password) {
   std::vector<std::string> argv = {"mariadb",       "--no-defaults",

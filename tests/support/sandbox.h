@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,24 @@ struct Sandbox {
   std::string ServerPublicKey;
 };
 
+// The head of a parameterised test's table of flavours, which each test
+// file extends with its own fields: the flavour's name ("modern") and its
+// server. A flavour prints as its name in the tests' messages, and
+// FlavourTestName names the test instances after it:
+//   INSTANTIATE_TEST_SUITE_P(Flavours, T, ::testing::ValuesIn(kFlavours),
+//                            testsupport::FlavourTestName());
+struct FlavourHead {
+  const char* Name;
+  const Sandbox& (*Server)();
+};
+inline std::ostream& operator<<(std::ostream& os, const FlavourHead& flavour) { return os << flavour.Name; }
+struct FlavourTestName {
+  template <class ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return info.param.Name;
+  }
+};
+
 // The server of that flavour. Throws std::runtime_error when scripts/test did
 // not start it.
 const Sandbox& ModernServer();     // MariaDB 10.11 of the host
@@ -49,6 +68,10 @@ const Sandbox& MySQL9Server();     // MySQL 9.x from Debian sid
 // columns, one line per row, no column names. Throws with the client's
 // message when it fails.
 std::string RunSql(const Sandbox& server, const std::string& sql);
+
+// Text as a quoted string literal for RunSql (quotes and backslashes escaped
+// with a backslash, as the servers read them by default).
+std::string SqlText(const std::string& text);
 
 // Logs in to Server as User with Password with the host's own `mariadb`
 // command, over TCP to 127.0.0.1 (with TLS where the server has it), and

@@ -42,6 +42,7 @@ TmuxSession::TmuxSession(const std::string& command, const TmuxOptions& options)
                                    "set-option", "-g", "remain-on-exit", "on", ";",
                                    "set-option", "-g", "status", "off", ";",
                                    "set-option", "-g", "bell-action", "any", ";",
+                                   "set-option", "-g", "set-clipboard", options.TakeClipboard ? "on" : "external", ";",
                                    "new-session", "-d", "-s", socket_,
                                    "-x", std::to_string(options.Width),
                                    "-y", std::to_string(options.Height)};

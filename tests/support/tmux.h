@@ -33,6 +33,9 @@ struct TmuxOptions {
   // appended to this file as it was written (PipeOutput), from the
   // command's first byte on (it starts only once the pipe is there).
   std::string OutputLog;
+  // tmux keeps what the command sends with OSC 52 as a paste buffer
+  // (set-clipboard on); by default it ignores it.
+  bool TakeClipboard = false;
 };
 
 class TmuxSession {
