@@ -134,7 +134,7 @@ std::vector<AccountStatement> ChangeAccountSql(const UserRecord& rec, const User
   const Literals lit(mode);
   const std::string name = AccountName(rec, path, mode);
   std::vector<AccountStatement> out;
-  if (!rec.IsRole && rec.Password != start.Password) {
+  if (!rec.IsRole && !SamePassword(rec, start)) {
     if (path == AccountPath::MariaDB) {
       out.push_back({AccountChange::Password, "SET PASSWORD",
                      {"set password for " + name, "= password(" + lit(rec.Password) + ")"}});

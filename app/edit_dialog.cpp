@@ -72,7 +72,7 @@ std::string TooLong(const UserRecord& rec, bool isNew) {
   } fields[] = {
       {"Host", rec.Host, Limits.Host, isNew},
       {"User", rec.User, Limits.User, isNew},
-      {"Pass", rec.Password, Limits.Password, rec.Password != EditBackup.Password},
+      {"Pass", rec.Password, Limits.Password, !SamePassword(rec, EditBackup)},
   };
   for (const auto& f : fields) {
     if (f.Edited && platform::CharacterCount(f.Value) > static_cast<std::size_t>(f.Limit)) {
@@ -173,9 +173,7 @@ void EditField(UserRecord& rec, int field) {
     case kPassField:
       // The asterisks of a password the server keeps are no text of it.
       rec.Password = EditLine(kValueColumn, kPassRow, colors.Edit, colors.EditWinHi, kPassWidth,
-                              true, rec.Password, keys,
-                              Accounts.Path != AccountPath::Classic &&
-                                  EditBackup.Password == kPasswordSet && rec.Password == kPasswordSet);
+                              true, rec.Password, keys, rec.PasswordKept, &rec.PasswordKept);
       break;
     default:
       rec.Privs[field] = EditFlag(kFlags[field].Column + 1, kFlags[field].Row, colors.Edit,

@@ -64,7 +64,7 @@ void CarriedOut(const AccountStatement& statement, const UserRecord& rec, UserRe
   switch (statement.Change) {
     case AccountChange::Create:
     case AccountChange::Password:
-      record.Password = rec.Password;
+      TakePassword(record, rec);
       break;
     case AccountChange::Grant:
     case AccountChange::Revoke:
@@ -113,9 +113,9 @@ std::string SaveAccount(const UserRecord& rec, bool isNew) {
     } else {
       // Another client made it meanwhile: from what the server has, with
       // the password only when one was typed.
-      const std::string password = start.Password;
+      const UserRecord opened = start;
       start = RecordFromRow(*CurrentData);
-      start.Password = password;
+      TakePassword(start, opened);
       target.IsRole = start.IsRole;
     }
   }
