@@ -291,10 +291,14 @@ bool EditUser(int index, bool isNew) {
   const bool saved = SaveRequested;
   if (saved || refused) {
     LastSaved = rec;
+    LastSaved.Password.clear();  // only the names are looked for
     LoadUsers();
   } else {
     *Users[index] = EditBackup;
   }
+  // A password typed and carried out is kept no longer than the dialog
+  // that may still send it.
+  EditBackup.Password.clear();
   screen::CloseWindow();
   return saved || refused;
 }

@@ -308,7 +308,8 @@ TEST_P(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
 }
 
 // The eight asterisks that stand for the server's password, typed as a new
-// password, are that password; left as they stand, nothing is sent.
+// password, are that password; left as they stand, nothing is sent. No
+// copy of the typed password stays once the dialog has closed.
 TEST_P(AccountStatements, TheStandInsAsterisksTypedAreANewPassword) {
   Make("stars", "%", "identified by 'old'");
   const std::string stars(kPasswordSet);
@@ -318,6 +319,9 @@ TEST_P(AccountStatements, TheStandInsAsterisksTypedAreANewPassword) {
             std::vector<std::string>{PasswordSent("'stars'@'%'", stars)});
   EXPECT_EQ(LoginAs(Server(), "stars", stars), "stars@%");
   EXPECT_EQ(LoginAs(Server(), "stars", "old"), std::nullopt);
+  EXPECT_EQ(LastSaved.User, "stars");
+  EXPECT_EQ(LastSaved.Password, "");
+  EXPECT_EQ(EditBackup.Password, "");
 }
 
 // A new account: CREATE USER with its password, then one GRANT of its
