@@ -1,5 +1,6 @@
 #include "app/account_sql.h"
 
+#include "app/framed.h"
 #include "platform/limits.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ class Literals {
 
 // The message for a value of the field named Field that cannot be written.
 std::string Refusal(const char* field, clsMySQL::LiteralProblem problem) {
-  const std::string name = std::string("»") + field + "«";
+  const std::string name = Framed(field);
   switch (problem) {
     case clsMySQL::LiteralProblem::HoldsNul:
       return name + " holds a NUL byte, which no statement can carry";

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/framed.h"
 #include "app/help.h"
 #include "app/version.h"
 #include "platform/utf8.h"
@@ -71,7 +72,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a.rfind("--config=", 0) == 0) {
       file = a.substr(9);
     } else {
-      return Failed("unknown argument \u00bb" + a + "\u00ab");
+      return Failed("unknown argument " + Framed(a));
     }
     if (file.empty()) return Failed("option " + a + " needs a file name");
     cl.ConfigFile = file;

@@ -3,6 +3,7 @@
 #include "app/account_sql.h"
 #include "app/config.h"
 #include "app/field_limits.h"
+#include "app/framed.h"
 #include "app/help.h"
 #include "app/line_editor.h"
 #include "app/program.h"
@@ -76,7 +77,7 @@ std::string TooLong(const UserRecord& rec, bool isNew) {
   };
   for (const auto& f : fields) {
     if (f.Edited && platform::CharacterCount(f.Value) > static_cast<std::size_t>(f.Limit)) {
-      return std::string("»") + f.Label + "« can hold at most " + std::to_string(f.Limit) +
+      return Framed(f.Label) + " can hold at most " + std::to_string(f.Limit) +
              " characters";
     }
   }

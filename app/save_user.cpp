@@ -2,6 +2,7 @@
 
 #include "app/account_sql.h"
 #include "app/edit_dialog.h"
+#include "app/framed.h"
 #include "app/program.h"
 #include "app/refusal.h"
 #include "app/server_accounts.h"
@@ -34,7 +35,7 @@ std::string UnstorableValue(const UserRecord& rec, const Refusal& refusal) {
   } fields[] = {{NameColumn::Host, "Host", rec.Host}, {NameColumn::User, "User", rec.User}};
   for (const auto& f : fields) {
     if (SendRefusable(ColumnTakesSql(f.Column, f.Value, SessionLiterals().Mode), CannotHold)) {
-      return std::string("»") + f.Label + "« holds a character the server's table cannot store";
+      return Framed(f.Label) + " holds a character the server's table cannot store";
     }
     Session->GetData();  // the count, not needed
   }
@@ -103,7 +104,7 @@ std::string SaveAccount(const UserRecord& rec, bool isNew) {
   TakeResult();
   if (!isNew && CurrentData->Eof()) {
     // Another client dropped it meanwhile: a GRANT could make it anew.
-    return "»" + rec.User + "@" + rec.Host + "« is no longer on the server: nothing was changed";
+    return Framed(rec.User + "@" + rec.Host) + " is no longer on the server: nothing was changed";
   }
   if (isNew) {
     if (CurrentData->Eof()) {

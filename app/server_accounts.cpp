@@ -3,6 +3,7 @@
 #include "app/account_sql.h"
 #include "app/config.h"
 #include "app/field_limits.h"
+#include "app/framed.h"
 #include "app/program.h"
 #include "platform/limits.h"
 #include "session/clsMySQL.h"
@@ -102,7 +103,7 @@ bool IsSystemAccount(const UserRecord& rec) {
 }
 
 std::string SystemAccountMessage(const UserRecord& rec, const char* what) {
-  return "»" + rec.User + "@" + rec.Host + "« belongs to the server: it cannot be " + what;
+  return Framed(rec.User + "@" + rec.Host) + " belongs to the server: it cannot be " + what;
 }
 
 bool SameAccount(const UserRecord& rec, const std::string& host, const std::string& user) {
