@@ -3,6 +3,7 @@
 #include "app/framed.h"
 #include "app/help.h"
 #include "app/version.h"
+#include "platform/safe_text.h"
 #include "platform/utf8.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a.rfind("--config=", 0) == 0) {
       file = a.substr(9);
     } else {
-      return Failed("unknown argument " + Framed(a));
+      return Failed("unknown argument " + Framed(platform::SafeText(a)));
     }
     if (file.empty()) return Failed("option " + a + " needs a file name");
     cl.ConfigFile = file;

@@ -57,7 +57,7 @@ int MainSequence(const std::string& configFile) {
 }
 
 bool ConnectServer() {
-  WriteLine("connecting to mysqld at " + Framed(Config.Host));
+  WriteLine("connecting to mysqld at " + Framed(platform::SafeText(Config.Host)));
   std::string failure;
   Session = clsMySQL::MySQL::Create(Config.Host, Config.User, Config.Password, Config.Port,
                                     Config.SocketPath, &failure, SecurityFromConfig(Config));
