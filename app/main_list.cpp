@@ -167,10 +167,6 @@ void DrawMainScreen() {
   screen::OpenCenteredWindow(kListWidth + 1, PageSize + 1, 0, colors.Normal, "");
 }
 
-void DrawPage() { DrawPageFrom(1); }
-
-void DrawPageFrom(int first) { DrawRows(first, UserCount); }
-
 void DrawRow(int index, int row) {
   if (index < 1 || index > UserCount || !Users[index]) return;
   screen::WriteAt(1, row, RowText(*Users[index]), RowAttr(*Users[index]));

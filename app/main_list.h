@@ -33,12 +33,6 @@ void MainLoop();
 // and the (empty) list window, whose interior becomes the text window.
 void DrawMainScreen();
 
-// Clears the list window's interior and draws the users of slots 1 to the
-// smaller of UserCount and the page size on rows 1 onwards.
-void DrawPage();
-// The same from slot First: as many users from it as the page holds.
-void DrawPageFrom(int first);
-
 // Draws the user of slot Index (1 to UserCount) on interior row Row of the
 // list window, in RowAttr. Moves neither the cursor nor CurrentAttr.
 void DrawRow(int index, int row);
