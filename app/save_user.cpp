@@ -14,12 +14,6 @@
 namespace app {
 namespace {
 
-// Sends one statement through the session.
-void Run(SqlLines lines) {
-  Session->SQL = std::move(lines);
-  Session->Execute();
-}
-
 // The server's answers when a text does not fit a column's character set:
 // "Incorrect string value" (1366), "Illegal mix of collations" (1267) and
 // MySQL's "Cannot convert string" (3854).
@@ -140,8 +134,8 @@ std::string SaveUser(int index, bool isNew) {
 }
 
 void ReloadPrivileges() {
-  Run(FlushTablesSql());
-  Run(FlushPrivilegesSql());
+  Send(FlushTablesSql());
+  Send(FlushPrivilegesSql());
 }
 
 }  // namespace app

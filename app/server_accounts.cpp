@@ -5,6 +5,7 @@
 #include "app/field_limits.h"
 #include "app/framed.h"
 #include "app/program.h"
+#include "app/refusal.h"
 #include "platform/limits.h"
 #include "session/clsMySQL.h"
 
@@ -23,8 +24,7 @@ constexpr std::uint32_t kFirstVersionWithSchema = 50002;
 
 // Rows of a statement that returns them.
 std::unique_ptr<clsMySQL::MySQLData> Rows(SqlLines lines) {
-  Session->SQL = std::move(lines);
-  Session->Execute();
+  Send(std::move(lines));
   return Session->GetData();
 }
 
