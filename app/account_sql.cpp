@@ -35,7 +35,7 @@ class Literals {
 };
 
 // The message for a value of the field named Field that cannot be written.
-std::string Refusal(const char* field, clsMySQL::LiteralProblem problem) {
+std::string LiteralRefusal(const char* field, clsMySQL::LiteralProblem problem) {
   const std::string name = Framed(field);
   switch (problem) {
     case clsMySQL::LiteralProblem::HoldsNul:
@@ -228,7 +228,7 @@ std::string UnsendableValue(const UserRecord& rec, bool withPassword,
   for (const auto& v : values) {
     if (v.Value == &rec.Password && !withPassword) break;
     const clsMySQL::LiteralProblem problem = clsMySQL::CheckLiteral(*v.Value, rules);
-    if (problem != clsMySQL::LiteralProblem::None) return Refusal(v.Field, problem);
+    if (problem != clsMySQL::LiteralProblem::None) return LiteralRefusal(v.Field, problem);
   }
   return {};
 }
