@@ -221,14 +221,10 @@ SqlLines FlushPrivilegesSql() { return {"flush privileges"}; }
 
 std::string UnsendableValue(const UserRecord& rec, bool withPassword,
                             const clsMySQL::LiteralRules& rules) {
-  const struct {
-    const char* Field;
-    const std::string* Value;
-  } values[] = {{"Host", &rec.Host}, {"User", &rec.User}, {"Pass", &rec.Password}};
-  for (const auto& v : values) {
-    if (v.Value == &rec.Password && !withPassword) break;
-    const clsMySQL::LiteralProblem problem = clsMySQL::CheckLiteral(*v.Value, rules);
-    if (problem != clsMySQL::LiteralProblem::None) return LiteralRefusal(v.Field, problem);
+  for (const TextField& f : kTextFields) {
+    if (f.Value == &UserRecord::Password && !withPassword) break;
+    const clsMySQL::LiteralProblem problem = clsMySQL::CheckLiteral(rec.*f.Value, rules);
+    if (problem != clsMySQL::LiteralProblem::None) return LiteralRefusal(f.Label, problem);
   }
   return {};
 }

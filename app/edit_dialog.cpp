@@ -65,20 +65,22 @@ constexpr const char* kRoleLine = "Role: privileges only, no password";
 // own), the password only when it was changed (an unchanged one is not
 // sent).
 std::string TooLong(const UserRecord& rec, bool isNew) {
+  // For each of kTextFields.
   const struct {
-    const char* Label;
-    const std::string& Value;
     int Limit;
     bool Edited;
-  } fields[] = {
-      {"Host", rec.Host, Limits.Host, isNew},
-      {"User", rec.User, Limits.User, isNew},
-      {"Pass", rec.Password, Limits.Password, !SamePassword(rec, EditBackup)},
+  } checks[] = {
+      {Limits.Host, isNew},
+      {Limits.User, isNew},
+      {Limits.Password, !SamePassword(rec, EditBackup)},
   };
-  for (const auto& f : fields) {
-    if (f.Edited && platform::CharacterCount(f.Value) > static_cast<std::size_t>(f.Limit)) {
-      return Framed(f.Label) + " can hold at most " + std::to_string(f.Limit) +
-             " characters";
+  static_assert(std::size(checks) == std::size(kTextFields));
+  for (std::size_t i = 0; i < std::size(checks); ++i) {
+    const TextField& f = kTextFields[i];
+    const int limit = checks[i].Limit;
+    const bool tooLong = platform::CharacterCount(rec.*f.Value) > static_cast<std::size_t>(limit);
+    if (checks[i].Edited && tooLong) {
+      return Framed(f.Label) + " can hold at most " + std::to_string(limit) + " characters";
     }
   }
   return {};

@@ -22,13 +22,10 @@ bool CannotHold(int number) { return number == 1366 || number == 1267 || number 
 // After such a refusal: the field whose value the table cannot hold, found
 // by comparing each name column alone, as the message for the operator.
 std::string UnstorableValue(const UserRecord& rec, const Refusal& refusal) {
-  const struct {
-    NameColumn Column;
-    const char* Label;
-    const std::string& Value;
-  } fields[] = {{NameColumn::Host, "Host", rec.Host}, {NameColumn::User, "User", rec.User}};
-  for (const auto& f : fields) {
-    if (SendRefusable(ColumnTakesSql(f.Column, f.Value, SessionLiterals().Mode), CannotHold)) {
+  // The name columns, as the first two of kTextFields.
+  for (const NameColumn column : {NameColumn::Host, NameColumn::User}) {
+    const TextField& f = kTextFields[static_cast<std::size_t>(column)];
+    if (SendRefusable(ColumnTakesSql(column, rec.*f.Value, SessionLiterals().Mode), CannotHold)) {
       return Framed(f.Label) + " holds a character the server's table cannot store";
     }
     Session->GetData();  // the count, not needed

@@ -41,6 +41,15 @@ struct UserRecord {
   bool IsRole = false;  // a role, not a user: it has privileges and no password
 };
 
+// The record's text fields as the edit dialog and the messages about them
+// label them, in the dialog's order: Host, User, Pass.
+struct TextField {
+  const char* Label;
+  std::string UserRecord::*Value;
+};
+inline constexpr TextField kTextFields[] = {
+    {"Host", &UserRecord::Host}, {"User", &UserRecord::User}, {"Pass", &UserRecord::Password}};
+
 // What the password field starts with when an account has a password and
 // the server's hash is not shown: eight asterisks. Left as it is, no
 // password is sent.
