@@ -1,5 +1,6 @@
 #include "app/account_sql.h"
 
+#include "app/framed.h"
 #include "platform/limits.h"
 
 #include <algorithm>
@@ -34,8 +35,8 @@ class Literals {
 };
 
 // The message for a value of the field named Field that cannot be written.
-std::string Refusal(const char* field, clsMySQL::LiteralProblem problem) {
-  const std::string name = std::string("»") + field + "«";
+std::string LiteralRefusal(const char* field, clsMySQL::LiteralProblem problem) {
+  const std::string name = Framed(field);
   switch (problem) {
     case clsMySQL::LiteralProblem::HoldsNul:
       return name + " holds a NUL byte, which no statement can carry";
@@ -134,7 +135,7 @@ std::vector<AccountStatement> ChangeAccountSql(const UserRecord& rec, const User
   const Literals lit(mode);
   const std::string name = AccountName(rec, path, mode);
   std::vector<AccountStatement> out;
-  if (!rec.IsRole && rec.Password != start.Password) {
+  if (!rec.IsRole && !SamePassword(rec, start)) {
     if (path == AccountPath::MariaDB) {
       out.push_back({AccountChange::Password, "SET PASSWORD",
                      {"set password for " + name, "= password(" + lit(rec.Password) + ")"}});
@@ -220,14 +221,10 @@ SqlLines FlushPrivilegesSql() { return {"flush privileges"}; }
 
 std::string UnsendableValue(const UserRecord& rec, bool withPassword,
                             const clsMySQL::LiteralRules& rules) {
-  const struct {
-    const char* Field;
-    const std::string* Value;
-  } values[] = {{"Host", &rec.Host}, {"User", &rec.User}, {"Pass", &rec.Password}};
-  for (const auto& v : values) {
-    if (v.Value == &rec.Password && !withPassword) break;
-    const clsMySQL::LiteralProblem problem = clsMySQL::CheckLiteral(*v.Value, rules);
-    if (problem != clsMySQL::LiteralProblem::None) return Refusal(v.Field, problem);
+  for (const TextField& f : kTextFields) {
+    if (f.Value == &UserRecord::Password && !withPassword) break;
+    const clsMySQL::LiteralProblem problem = clsMySQL::CheckLiteral(rec.*f.Value, rules);
+    if (problem != clsMySQL::LiteralProblem::None) return LiteralRefusal(f.Label, problem);
   }
   return {};
 }

@@ -91,7 +91,8 @@ std::string AccountName(const UserRecord& rec, AccountPath path, EscapeMode mode
 // The statements that make the account Start (as the dialog opened it, or
 // as the server has it) into Rec, in this order, each only when something
 // changed:
-// - the password, when Rec's differs from Start's (never for a role):
+// - the password, when Rec's differs from Start's (SamePassword; never for
+//   a role):
 //   MariaDB "set password for" name "= password(" Lit(Password) ")", which
 //   keeps the account's authentication method; MySQL "alter user" name
 //   "identified by" Lit(Password), which keeps it too;

@@ -1,10 +1,10 @@
 #include "app/command_line.h"
 
+#include "app/framed.h"
 #include "app/help.h"
 #include "app/version.h"
-#include "platform/utf8.h"
-
-#include <algorithm>
+#include "platform/safe_text.h"
+#include "screen/screen.h"
 
 namespace app {
 namespace {
@@ -16,21 +16,17 @@ CommandLine Failed(std::string error) {
   return cl;
 }
 
-// Text followed by blanks up to Cells characters.
-std::string Padded(const std::string& text, std::size_t cells) {
-  std::size_t have = platform::CharacterCount(text);
-  return text + std::string(cells > have ? cells - have : 0, ' ');
+// Text followed by blanks up to Cells cells.
+std::string Padded(const std::string& text, int cells) {
+  const int have = screen::TextCells(text);
+  return text + std::string(static_cast<std::size_t>(cells > have ? cells - have : 0), ' ');
 }
 
 // The keys as the help window lists them, two to a line.
 std::string KeysText() {
   std::string out = "Keys, as the help window lists them:\n";
   for (const KeyHelpSection& section : KeyHelpSections(false)) {
-    std::size_t keys = 0, meanings = 0;
-    for (const KeyHelp& line : section.Lines) {
-      keys = std::max(keys, platform::CharacterCount(line.Keys));
-      meanings = std::max(meanings, platform::CharacterCount(line.Meaning));
-    }
+    const auto [keys, meanings] = WidestLines(section);
     out += std::string(section.Title) + "\n";
     for (std::size_t i = 0; i < section.Lines.size(); i += 2) {
       const KeyHelp& left = section.Lines[i];
@@ -71,7 +67,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a.rfind("--config=", 0) == 0) {
       file = a.substr(9);
     } else {
-      return Failed("unknown argument \u00bb" + a + "\u00ab");
+      return Failed("unknown argument " + Framed(platform::SafeText(a)));
     }
     if (file.empty()) return Failed("option " + a + " needs a file name");
     cl.ConfigFile = file;

@@ -1,5 +1,6 @@
 #include "app/config.h"
 
+#include "app/framed.h"
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -88,9 +89,6 @@ const Key* MatchKey(const std::string& upper) {
   }
   return nullptr;
 }
-
-// A name framed by » and «, as every message shows names.
-std::string Framed(std::string_view text) { return "»" + std::string(text) + "«"; }
 
 // The file holds the login password: say so when other users can read or
 // write it, and go on.

@@ -67,8 +67,7 @@ bool DeleteUser(int index) {
   bool deleted = false;
   if (ReadAnswer() == 'Y') {
     if (Accounts.Path == AccountPath::Classic) {
-      Session->SQL = DeleteUserSql(rec.Host, rec.User, SessionLiterals().Mode);
-      Session->Execute();
+      Send(DeleteUserSql(rec.Host, rec.User, SessionLiterals().Mode));
       ReloadPrivileges();
     } else {
       const AccountStatement drop = DropAccountSql(rec, Accounts.Path, SessionLiterals().Mode);

@@ -3,6 +3,7 @@
 #include "app/account_sql.h"
 #include "app/config.h"
 #include "app/field_limits.h"
+#include "app/framed.h"
 #include "app/help.h"
 #include "app/line_editor.h"
 #include "app/program.h"
@@ -64,20 +65,22 @@ constexpr const char* kRoleLine = "Role: privileges only, no password";
 // own), the password only when it was changed (an unchanged one is not
 // sent).
 std::string TooLong(const UserRecord& rec, bool isNew) {
+  // For each of kTextFields.
   const struct {
-    const char* Label;
-    const std::string& Value;
     int Limit;
     bool Edited;
-  } fields[] = {
-      {"Host", rec.Host, Limits.Host, isNew},
-      {"User", rec.User, Limits.User, isNew},
-      {"Pass", rec.Password, Limits.Password, rec.Password != EditBackup.Password},
+  } checks[] = {
+      {Limits.Host, isNew},
+      {Limits.User, isNew},
+      {Limits.Password, !SamePassword(rec, EditBackup)},
   };
-  for (const auto& f : fields) {
-    if (f.Edited && platform::CharacterCount(f.Value) > static_cast<std::size_t>(f.Limit)) {
-      return std::string("»") + f.Label + "« can hold at most " + std::to_string(f.Limit) +
-             " characters";
+  static_assert(std::size(checks) == std::size(kTextFields));
+  for (std::size_t i = 0; i < std::size(checks); ++i) {
+    const TextField& f = kTextFields[i];
+    const int limit = checks[i].Limit;
+    const bool tooLong = platform::CharacterCount(rec.*f.Value) > static_cast<std::size_t>(limit);
+    if (checks[i].Edited && tooLong) {
+      return Framed(f.Label) + " can hold at most " + std::to_string(limit) + " characters";
     }
   }
   return {};
@@ -173,9 +176,7 @@ void EditField(UserRecord& rec, int field) {
     case kPassField:
       // The asterisks of a password the server keeps are no text of it.
       rec.Password = EditLine(kValueColumn, kPassRow, colors.Edit, colors.EditWinHi, kPassWidth,
-                              true, rec.Password, keys,
-                              Accounts.Path != AccountPath::Classic &&
-                                  EditBackup.Password == kPasswordSet && rec.Password == kPasswordSet);
+                              true, rec.Password, keys, rec.PasswordKept, &rec.PasswordKept);
       break;
     default:
       rec.Privs[field] = EditFlag(kFlags[field].Column + 1, kFlags[field].Row, colors.Edit,
@@ -293,10 +294,14 @@ bool EditUser(int index, bool isNew) {
   const bool saved = SaveRequested;
   if (saved || refused) {
     LastSaved = rec;
+    LastSaved.Password.clear();  // only the names are looked for
     LoadUsers();
   } else {
     *Users[index] = EditBackup;
   }
+  // A password typed and carried out is kept no longer than the dialog
+  // that may still send it.
+  EditBackup.Password.clear();
   screen::CloseWindow();
   return saved || refused;
 }

@@ -26,11 +26,12 @@
 namespace app {
 
 // The edited record as it was when the dialog opened: it gives the record
-// back on cancel, and SaveUser compares the password with it.
+// back on cancel, and SaveUser compares the password with it. Its password
+// is cleared when the dialog closes.
 extern UserRecord EditBackup;
 
 // The record as the dialog saved it last (what the main list looks for in
-// the table loaded again).
+// the table loaded again), without its password.
 extern UserRecord LastSaved;
 
 // Edits the record of slot Index (1 to UserCount) in place; IsNew for a

@@ -68,16 +68,21 @@ struct Placed {
 };
 
 Placed Place(const KeyHelpSection& s, int column) {
-  int keys = 0, meanings = 0;
-  for (const KeyHelp& l : s.Lines) {
-    keys = std::max(keys, screen::TextCells(l.Keys));
-    meanings = std::max(meanings, screen::TextCells(l.Meaning));
-  }
-  int width = std::max(keys + 1 + meanings, screen::TextCells(s.Title));
-  return {column, column + keys + 1, width};
+  const KeyWidths widest = WidestLines(s);
+  int width = std::max(widest.Keys + 1 + widest.Meanings, screen::TextCells(s.Title));
+  return {column, column + widest.Keys + 1, width};
 }
 
 }  // namespace
+
+KeyWidths WidestLines(const KeyHelpSection& section) {
+  KeyWidths widest;
+  for (const KeyHelp& l : section.Lines) {
+    widest.Keys = std::max(widest.Keys, screen::TextCells(l.Keys));
+    widest.Meanings = std::max(widest.Meanings, screen::TextCells(l.Meaning));
+  }
+  return widest;
+}
 
 std::string VersionLine() { return std::string("Version ") + kVersion + ", " + kBuildDate; }
 

@@ -25,6 +25,14 @@ struct KeyHelpSection {
 // Enter, and the dialog names it as a save key too.
 std::vector<KeyHelpSection> KeyHelpSections(bool ctrlEnterApart);
 
+// The cells of the widest keys and of the widest meaning among Section's
+// lines: where its columns stand, in the window and in the keys of --help.
+struct KeyWidths {
+  int Keys = 0;
+  int Meanings = 0;
+};
+KeyWidths WidestLines(const KeyHelpSection& section);
+
 // The help's own keys, listed across the window below the columns.
 extern const KeyHelp kHelpKeys;
 

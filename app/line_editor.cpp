@@ -94,8 +94,12 @@ class Editor {
         masked_(masked),
         start_(platform::DecodeUtf8(start)),
         placeholder_(placeholder),
+        holdsPlaceholder_(placeholder),
         value_(start_),
         dialogKeys_(dialogKeys) {}
+
+  // Whether the field still holds the placeholder it started with.
+  bool KeptPlaceholder() const { return HoldsPlaceholder(); }
 
   std::string Run() {
     NoteFieldExit(FieldExit::None);
@@ -127,6 +131,9 @@ class Editor {
       } else {
         Character(key);
       }
+      // Once edited away, the placeholder is gone: the same text typed
+      // again is a text like any other.
+      if (value_ != start_) holdsPlaceholder_ = false;
       Scroll();
       Show(editAttr_);
       screen::MoveCursor(x_ + ViewAt(first_).CellOf(pos_), y_);
@@ -186,7 +193,7 @@ class Editor {
 
   // A placeholder is no text to edit: a key that would delete from it
   // empties the field.
-  bool HoldsPlaceholder() const { return placeholder_ && value_ == start_; }
+  bool HoldsPlaceholder() const { return holdsPlaceholder_; }
   void EmptyPlaceholder() {
     if (!HoldsPlaceholder()) return;
     value_.clear();
@@ -255,6 +262,7 @@ class Editor {
         break;
       case ext::AltBackspace:
         value_ = start_;
+        holdsPlaceholder_ = placeholder_;
         pos_ = std::min(pos_, Length());
         break;
       case ext::CtrlLeft:
@@ -297,6 +305,7 @@ class Editor {
   const bool masked_;
   const std::u32string start_;
   const bool placeholder_;
+  bool holdsPlaceholder_;
   std::u32string value_;
   int pos_ = 0;
   int first_ = 0;
@@ -309,10 +318,12 @@ class Editor {
 
 std::string EditLine(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width,
                      bool masked, const std::string& start, const DialogKeys& dialogKeys,
-                     bool placeholder) {
+                     bool placeholder, bool* keptPlaceholder) {
   width = std::clamp(width, 1, 255);
   Editor editor(x, y, editAttr, normalAttr, width, masked, start, dialogKeys, placeholder);
-  return editor.Run();
+  std::string value = editor.Run();
+  if (keptPlaceholder != nullptr) *keptPlaceholder = editor.KeptPlaceholder();
+  return value;
 }
 
 std::string FieldImage(std::string_view text, int width, bool masked) {

@@ -63,13 +63,16 @@ inline constexpr std::size_t kMaxValueLength = 65536;
 // value. With Placeholder, Start stands for a value that is not shown (a
 // password the server keeps): while the field holds it unchanged, a
 // character or a paste replaces it and Backspace, Del or Ctrl-T empty the
-// field, so that no edited copy of it is ever returned. Ctrl-Ins and Alt-C
+// field, so that no edited copy of it is ever returned; once edited away it
+// stays gone, even when the same text is typed again (Alt-Backspace brings
+// it back). KeptPlaceholder, when given, is set to whether the field still
+// holds it when editing ends. Ctrl-Ins and Alt-C
 // copy the field, Shift-Ins (and a bracketed paste) pastes the clipboard,
 // Alt-V the process copy. Keys are read with GetKey; keys the field has no
 // use for go to DialogKeys; the flags above tell how editing ended.
 std::string EditLine(int x, int y, std::uint8_t editAttr, std::uint8_t normalAttr, int width,
                      bool masked, const std::string& start, const DialogKeys& dialogKeys = {},
-                     bool placeholder = false);
+                     bool placeholder = false, bool* keptPlaceholder = nullptr);
 
 // What a field of Width cells shows of Text when it is not being edited:
 // the start of the value (asterisks for a masked field), filled up with

@@ -118,14 +118,19 @@ struct ListPosition {
 
 }  // namespace
 
-std::string RowText(const UserRecord& user) {
+RowKind RowKindOf(const UserRecord& user) {
+  if (user.IsRole) return RowKind::Role;
+  return IsSystemAccount(user) ? RowKind::System : RowKind::Normal;
+}
+
+std::string RowText(const UserRecord& user, RowKind kind) {
   std::string text(1, ' ');
   text += screen::FitText(user.User, kUserCells);
   PadTo(text, kUserEnd);
   constexpr int kHostCells = kListWidth - kUserEnd;
-  if (user.IsRole) {
+  if (kind == RowKind::Role) {
     text += kRoleMark;
-  } else if (IsSystemAccount(user)) {
+  } else if (kind == RowKind::System) {
     text += screen::FitText(user.Host, kHostCells - screen::TextCells(kSystemMark) - 1) + " " +
             std::string(kSystemMark);
   } else {
@@ -135,10 +140,13 @@ std::string RowText(const UserRecord& user) {
   return text;
 }
 
-std::uint8_t RowAttr(const UserRecord& user) {
+std::uint8_t RowAttr(RowKind kind) {
   const ColorScheme& colors = Config.Colors;
-  if (user.IsRole) return colors.NormalHi2;
-  if (IsSystemAccount(user)) return colors.NormalHi1;
+  switch (kind) {
+    case RowKind::Role: return colors.NormalHi2;
+    case RowKind::System: return colors.NormalHi1;
+    case RowKind::Normal: break;
+  }
   return colors.Normal;
 }
 
@@ -167,13 +175,11 @@ void DrawMainScreen() {
   screen::OpenCenteredWindow(kListWidth + 1, PageSize + 1, 0, colors.Normal, "");
 }
 
-void DrawPage() { DrawPageFrom(1); }
-
-void DrawPageFrom(int first) { DrawRows(first, UserCount); }
-
 void DrawRow(int index, int row) {
   if (index < 1 || index > UserCount || !Users[index]) return;
-  screen::WriteAt(1, row, RowText(*Users[index]), RowAttr(*Users[index]));
+  const UserRecord& user = *Users[index];
+  const RowKind kind = RowKindOf(user);
+  screen::WriteAt(1, row, RowText(user, kind), RowAttr(kind));
 }
 
 bool AddUser() {

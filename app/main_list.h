@@ -33,12 +33,6 @@ void MainLoop();
 // and the (empty) list window, whose interior becomes the text window.
 void DrawMainScreen();
 
-// Clears the list window's interior and draws the users of slots 1 to the
-// smaller of UserCount and the page size on rows 1 onwards.
-void DrawPage();
-// The same from slot First: as many users from it as the page holds.
-void DrawPageFrom(int first);
-
 // Draws the user of slot Index (1 to UserCount) on interior row Row of the
 // list window, in RowAttr. Moves neither the cursor nor CurrentAttr.
 void DrawRow(int index, int row);
@@ -50,14 +44,21 @@ void DrawRow(int index, int row);
 // full (MaxUsers) it shows an error and adds nothing.
 bool AddUser();
 
+// What the list shows an account as: a role, a system account
+// (IsSystemAccount) or any other.
+enum class RowKind { Normal, System, Role };
+RowKind RowKindOf(const UserRecord& user);
+
 // The text of one list row: a blank, User padded to 17 characters, Host
 // padded to 30. A user name longer than 16 characters and a host longer
 // than the 32 cells to the interior's edge are cut with the mark
 // screen::kCutMark in their last cell, so a blank always stands between
 // them and the row never goes beyond kListWidth cells. A role shows
 // kRoleMark in place of its host (which the record keeps), a system account
-// (IsSystemAccount) its host followed by a blank and kSystemMark.
-std::string RowText(const UserRecord& user);
+// (IsSystemAccount) its host followed by a blank and kSystemMark. Kind is
+// RowKindOf(User), worked out once per row drawn.
+std::string RowText(const UserRecord& user, RowKind kind);
+inline std::string RowText(const UserRecord& user) { return RowText(user, RowKindOf(user)); }
 
 // The marks of roles and system accounts in the list.
 inline constexpr std::string_view kRoleMark = "[role]";
@@ -65,7 +66,7 @@ inline constexpr std::string_view kSystemMark = "[system]";
 
 // The colour of a row: NormalHi2 for a role, NormalHi1 for a system
 // account, else Normal; the marks tell them apart where colours do not.
-std::uint8_t RowAttr(const UserRecord& user);
+std::uint8_t RowAttr(RowKind kind);
 
 // The position counter: Current and Count with at least three digits each,
 // "005/123".

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/config.h"
+#include "app/framed.h"
 #include "app/main_list.h"
 #include "app/server_accounts.h"
 #include "app/user_table.h"
@@ -56,7 +57,7 @@ int MainSequence(const std::string& configFile) {
 }
 
 bool ConnectServer() {
-  WriteLine("connecting to mysqld at »" + Config.Host + "«");
+  WriteLine("connecting to mysqld at " + Framed(platform::SafeText(Config.Host)));
   std::string failure;
   Session = clsMySQL::MySQL::Create(Config.Host, Config.User, Config.Password, Config.Port,
                                     Config.SocketPath, &failure, SecurityFromConfig(Config));

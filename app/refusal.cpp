@@ -34,10 +34,14 @@ std::string RefusalMessage(const std::string& what, const Refusal& refusal,
   return message + ".";
 }
 
-std::optional<Refusal> SendRefusable(SqlLines lines, bool (*accept)(int number)) {
+void Send(SqlLines lines) {
   Session->SQL = std::move(lines);
+  Session->Execute();
+}
+
+std::optional<Refusal> SendRefusable(SqlLines lines, bool (*accept)(int number)) {
   try {
-    Session->Execute();
+    Send(std::move(lines));
   } catch (const clsMySQL::EMySQL& e) {
     std::optional<Refusal> refusal = RefusalOf(e.Message());
     if (!refusal || !accept(refusal->Number)) throw;

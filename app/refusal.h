@@ -1,5 +1,6 @@
-// Statements the server may refuse without ending the program: the refusal
-// comes back to the caller, who tells the operator.
+// Sending statements through the session, and those the server may refuse
+// without ending the program: the refusal comes back to the caller, who
+// tells the operator.
 #pragma once
 
 #include "app/account_sql.h"
@@ -15,6 +16,10 @@ struct Refusal {
   int Number = 0;    // the server's own error number
   std::string Text;  // its text, as the server sent it (not safe for a terminal)
 };
+
+// Sends Lines through Session (assigned to its SQL, then Execute); every
+// failure raises as MySQL::Execute does. Precondition: Session is open.
+void Send(SqlLines lines);
 
 // Sends Lines through Session. None when the statement was carried out.
 // When the server refuses it with an error of its own (a number outside the

@@ -2,6 +2,7 @@
 
 #include "app/account_sql.h"
 #include "app/edit_dialog.h"
+#include "app/framed.h"
 #include "app/program.h"
 #include "app/refusal.h"
 #include "app/server_accounts.h"
@@ -13,12 +14,6 @@
 namespace app {
 namespace {
 
-// Sends one statement through the session.
-void Run(SqlLines lines) {
-  Session->SQL = std::move(lines);
-  Session->Execute();
-}
-
 // The server's answers when a text does not fit a column's character set:
 // "Incorrect string value" (1366), "Illegal mix of collations" (1267) and
 // MySQL's "Cannot convert string" (3854).
@@ -27,14 +22,11 @@ bool CannotHold(int number) { return number == 1366 || number == 1267 || number 
 // After such a refusal: the field whose value the table cannot hold, found
 // by comparing each name column alone, as the message for the operator.
 std::string UnstorableValue(const UserRecord& rec, const Refusal& refusal) {
-  const struct {
-    NameColumn Column;
-    const char* Label;
-    const std::string& Value;
-  } fields[] = {{NameColumn::Host, "Host", rec.Host}, {NameColumn::User, "User", rec.User}};
-  for (const auto& f : fields) {
-    if (SendRefusable(ColumnTakesSql(f.Column, f.Value, SessionLiterals().Mode), CannotHold)) {
-      return std::string("»") + f.Label + "« holds a character the server's table cannot store";
+  // The name columns, as the first two of kTextFields.
+  for (const NameColumn column : {NameColumn::Host, NameColumn::User}) {
+    const TextField& f = kTextFields[static_cast<std::size_t>(column)];
+    if (SendRefusable(ColumnTakesSql(column, rec.*f.Value, SessionLiterals().Mode), CannotHold)) {
+      return Framed(f.Label) + " holds a character the server's table cannot store";
     }
     Session->GetData();  // the count, not needed
   }
@@ -64,7 +56,7 @@ void CarriedOut(const AccountStatement& statement, const UserRecord& rec, UserRe
   switch (statement.Change) {
     case AccountChange::Create:
     case AccountChange::Password:
-      record.Password = rec.Password;
+      TakePassword(record, rec);
       break;
     case AccountChange::Grant:
     case AccountChange::Revoke:
@@ -103,7 +95,7 @@ std::string SaveAccount(const UserRecord& rec, bool isNew) {
   TakeResult();
   if (!isNew && CurrentData->Eof()) {
     // Another client dropped it meanwhile: a GRANT could make it anew.
-    return "»" + rec.User + "@" + rec.Host + "« is no longer on the server: nothing was changed";
+    return Framed(rec.User + "@" + rec.Host) + " is no longer on the server: nothing was changed";
   }
   if (isNew) {
     if (CurrentData->Eof()) {
@@ -113,9 +105,9 @@ std::string SaveAccount(const UserRecord& rec, bool isNew) {
     } else {
       // Another client made it meanwhile: from what the server has, with
       // the password only when one was typed.
-      const std::string password = start.Password;
+      const UserRecord opened = start;
       start = RecordFromRow(*CurrentData);
-      start.Password = password;
+      TakePassword(start, opened);
       target.IsRole = start.IsRole;
     }
   }
@@ -139,8 +131,8 @@ std::string SaveUser(int index, bool isNew) {
 }
 
 void ReloadPrivileges() {
-  Run(FlushTablesSql());
-  Run(FlushPrivilegesSql());
+  Send(FlushTablesSql());
+  Send(FlushPrivilegesSql());
 }
 
 }  // namespace app

@@ -3,15 +3,14 @@
 #include "app/account_sql.h"
 #include "app/config.h"
 #include "app/field_limits.h"
+#include "app/framed.h"
 #include "app/program.h"
+#include "app/refusal.h"
 #include "platform/limits.h"
 #include "session/clsMySQL.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,14 +24,19 @@ constexpr std::uint32_t kFirstVersionWithSchema = 50002;
 
 // Rows of a statement that returns them.
 std::unique_ptr<clsMySQL::MySQLData> Rows(SqlLines lines) {
-  Session->SQL = std::move(lines);
-  Session->Execute();
+  Send(std::move(lines));
   return Session->GetData();
 }
 
-// Column names compare without regard to case, as the server compares them.
-bool SameName(std::string_view a, const char* b) {
-  return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+// A and B the same but for the case of ASCII letters, whatever the locale:
+// as the server compares column names, and host names of accounts.
+bool SameLetters(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return lower(x) == lower(y);
+         });
 }
 
 // A length the server reports, within what the program takes; Fallback when
@@ -48,11 +52,12 @@ int LengthOr(std::optional<std::string_view> text, int fallback) {
 // The columns of the classic table, in their order.
 bool IsClassicTable(const std::vector<std::string>& names) {
   if (names.size() != 3 + PrivilegeCount) return false;
-  if (!SameName(names[0], "Host") || !SameName(names[1], "User") || !SameName(names[2], "Password")) {
+  if (!SameLetters(names[0], "Host") || !SameLetters(names[1], "User") ||
+      !SameLetters(names[2], "Password")) {
     return false;
   }
   for (int p = 0; p < PrivilegeCount; ++p) {
-    if (!SameName(names[static_cast<std::size_t>(3 + p)], PrivilegeColumns[p])) return false;
+    if (!SameLetters(names[static_cast<std::size_t>(3 + p)], PrivilegeColumns[p])) return false;
   }
   return true;
 }
@@ -73,12 +78,12 @@ void LearnServerAccounts() {
   for (; !rows->Eof(); rows->Next()) {
     const std::string_view name = rows->ValueBytesByName("Name").value_or("");
     names.emplace_back(name);
-    if (SameName(name, "Host")) Limits.Host = LengthOr(rows->ValueBytesByName("Length"), Limits.Host);
-    if (SameName(name, "User")) Limits.User = LengthOr(rows->ValueBytesByName("Length"), Limits.User);
+    if (SameLetters(name, "Host")) Limits.Host = LengthOr(rows->ValueBytesByName("Length"), Limits.Host);
+    if (SameLetters(name, "User")) Limits.User = LengthOr(rows->ValueBytesByName("Length"), Limits.User);
   }
   if (baseTable && IsClassicTable(names)) return;
   const bool mariadb = std::any_of(names.begin(), names.end(),
-                                   [](const std::string& n) { return SameName(n, "is_role"); });
+                                   [](const std::string& n) { return SameLetters(n, "is_role"); });
   Accounts.Path = mariadb ? AccountPath::MariaDB : AccountPath::MySQL;
 
   rows = Rows(CurrentUserSql());
@@ -102,15 +107,13 @@ bool IsSystemAccount(const UserRecord& rec) {
 }
 
 std::string SystemAccountMessage(const UserRecord& rec, const char* what) {
-  return "»" + rec.User + "@" + rec.Host + "« belongs to the server: it cannot be " + what;
+  return Framed(rec.User + "@" + rec.Host) + " belongs to the server: it cannot be " + what;
 }
 
 bool SameAccount(const UserRecord& rec, const std::string& host, const std::string& user) {
-  if (rec.User != user || rec.Host.size() != host.size()) return false;
+  if (rec.User != user) return false;
   if (Accounts.Path == AccountPath::Classic) return rec.Host == host;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::equal(host.begin(), host.end(), rec.Host.begin(),
-                    [&](char a, char b) { return lower(a) == lower(b); });
+  return SameLetters(rec.Host, host);
 }
 
 bool IsOwnAccount(const UserRecord& rec) {

@@ -18,7 +18,10 @@ UserRecord RecordFromRow(clsMySQL::MySQLData& data) {
   record.Host = column("Host");
   record.User = column("User");
   if (const auto set = data.ValueBytesByName(kPasswordSetColumn)) {
-    if (IsYes(*set)) record.Password = kPasswordSet;
+    if (IsYes(*set)) {
+      record.Password = kPasswordSet;
+      record.PasswordKept = true;
+    }
   } else {
     record.Password = column("Password");
   }

@@ -2,6 +2,7 @@
 
 #include "app/account_sql.h"
 #include "app/program.h"
+#include "app/refusal.h"
 #include "app/server_accounts.h"
 #include "session/clsMySQL.h"
 
@@ -24,8 +25,7 @@ void TakeResult() {
 }
 
 void LoadUsers() {
-  Session->SQL = ListUsersSql(Accounts.Path);
-  Session->Execute();
+  Send(ListUsersSql(Accounts.Path));
   TakeResult();
   ReleaseUsers();
   while (!CurrentData->Eof() && UserCount < MaxUsers) {

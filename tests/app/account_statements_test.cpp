@@ -300,6 +300,23 @@ TEST_P(AccountStatements, AChangedPasswordIsTheOneThatLogsIn) {
   EXPECT_EQ(Users[Loaded("%", "pwc")]->Password, "");
 }
 
+// The eight asterisks that stand for the server's password, typed as a new
+// password, are that password; left as they stand, nothing is sent. No
+// copy of the typed password stays once the dialog has closed.
+TEST_P(AccountStatements, TheStandInsAsterisksTypedAreANewPassword) {
+  Make("stars", "%", "identified by 'old'");
+  const std::string stars(kPasswordSet);
+  EXPECT_EQ(EditWith("stars", "%", kCtrlEnter), std::vector<std::string>{});
+  EXPECT_EQ(LoginAs(Server(), "stars", "old"), "stars@%");
+  EXPECT_EQ(EditWith("stars", "%", stars + kCtrlEnter),
+            std::vector<std::string>{PasswordSent("'stars'@'%'", stars)});
+  EXPECT_EQ(LoginAs(Server(), "stars", stars), "stars@%");
+  EXPECT_EQ(LoginAs(Server(), "stars", "old"), std::nullopt);
+  EXPECT_EQ(LastSaved.User, "stars");
+  EXPECT_EQ(LastSaved.Password, "");
+  EXPECT_EQ(EditBackup.Password, "");
+}
+
 // A new account: CREATE USER with its password, then one GRANT of its
 // privileges. One another client made after the list was loaded is changed
 // from what the server has: the flags that differ, no password when none

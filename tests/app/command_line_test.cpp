@@ -43,6 +43,9 @@ TEST(CommandLine, OptionsAndWhatIsRefused) {
       {{"-c", ""}, Action::Error, "", "option -c needs a file name"},
       {{"--config="}, Action::Error, "", "option --config= needs a file name"},
       {{"-cfile"}, Action::Error, "", "unknown argument \u00bb-cfile\u00ab"},
+      // The argument is shown, never played to the terminal.
+      {{"\x1b]2;t\a\r"}, Action::Error, "",
+       "unknown argument \u00bb\uFFFD]2;t\uFFFD\uFFFD\u00ab"},
   };
   for (const auto& c : cases) {
     std::string trace;

@@ -298,30 +298,37 @@ TEST_F(LineEditor, FlagsAreClearedWhenEditingStarts) {
 // A placeholder for a password the server keeps is no text to edit: while
 // the field holds it, characters and pastes replace it, deleting keys
 // empty the field, and moving keys change nothing; once it is gone, the
-// field edits as any other.
+// field edits as any other, and the same asterisks typed again are a
+// password, not the placeholder.
 TEST_F(LineEditor, APlaceholderIsReplacedOrEmptiedWhole) {
   const std::string stars(kPasswordSet);
   struct Case {
     const char* Name;
     std::string Keys, Result;
+    bool Kept;
   } cases[] = {
-      {"left alone", kEnter, stars},
-      {"a character replaces it", "x" + kEnter, "x"},
-      {"after moving, a character still replaces it", kEnd + kLeft + "x" + kEnter, "x"},
-      {"Backspace at its end empties the field", kEnd + kBackspace + kEnter, ""},
-      {"Del empties the field", kDel + kEnter, ""},
-      {"Ctrl-T empties the field", kCtrlT + kEnter, ""},
-      {"then typing starts afresh", kEnd + kBackspace + "ab" + kBackspace + kEnter, "a"},
-      {"a paste replaces it", kEnd + Paste("p\u00e4ss") + kEnter, "p\u00e4ss"},
-      {"asterisks typed are a password like any other", "**" + kEnter, "**"},
-      {"Alt-Backspace brings it back", "x" + kAltBackspace + kBackspace + kEnter, ""},
+      {"left alone", kEnter, stars, true},
+      {"moving keys keep it", kEnd + kLeft + kHome + kEnter, stars, true},
+      {"a character replaces it", "x" + kEnter, "x", false},
+      {"after moving, a character still replaces it", kEnd + kLeft + "x" + kEnter, "x", false},
+      {"Backspace at its end empties the field", kEnd + kBackspace + kEnter, "", false},
+      {"Del empties the field", kDel + kEnter, "", false},
+      {"Ctrl-T empties the field", kCtrlT + kEnter, "", false},
+      {"then typing starts afresh", kEnd + kBackspace + "ab" + kBackspace + kEnter, "a", false},
+      {"a paste replaces it", kEnd + Paste("p\u00e4ss") + kEnter, "p\u00e4ss", false},
+      {"asterisks typed are a password like any other", "**" + kEnter, "**", false},
+      {"so are exactly its asterisks", stars + kEnter, stars, false},
+      {"Alt-Backspace brings it back", "x" + kAltBackspace + kEnter, stars, true},
+      {"and it empties whole again", "x" + kAltBackspace + kBackspace + kEnter, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TearDown();
     SetUp();
     TypeAll(c.Keys);
-    EXPECT_EQ(EditLine(kX, kY, kEditAttr, kNormalAttr, kWidth, true, stars, {}, true), c.Result);
+    bool kept = !c.Kept;
+    EXPECT_EQ(EditLine(kX, kY, kEditAttr, kNormalAttr, kWidth, true, stars, {}, true, &kept), c.Result);
+    EXPECT_EQ(kept, c.Kept);
   }
 }
 

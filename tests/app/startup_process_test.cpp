@@ -100,6 +100,9 @@ TEST(CommandLineProcess, HelpVersionAndWrongArguments) {
       {{"--bogus"}, 2, "", "dov: unknown argument " + L + "--bogus" + R + "\n" + app::UsageText()},
       {{"-c"}, 2, "", "dov: option -c needs a file name\n" + app::UsageText()},
       {{"extra"}, 2, "", "dov: unknown argument " + L + "extra" + R + "\n" + app::UsageText()},
+      // An escape sequence in the argument reaches no terminal.
+      {{"\x1b[2J"}, 2, "",
+       "dov: unknown argument " + L + "\uFFFD[2J" + R + "\n" + app::UsageText()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args[0]);
