@@ -42,10 +42,7 @@ AuthAction Start(AuthExchange& exchange, PayloadValue data) {
   Sha256Digest once = Sha256({exchange.Password});
   Sha256Digest twice = Sha256({Bytes(once)});
   const Sha256Digest mixed = Sha256({Bytes(twice), nonce});
-  exchange.Response.resize(once.size());
-  for (std::size_t i = 0; i < once.size(); ++i) {
-    exchange.Response[i] = static_cast<char>(once[i] ^ mixed[i]);
-  }
+  XorInto(exchange.Response, once, mixed);
   Wipe(once.data(), once.size());
   Wipe(twice.data(), twice.size());
   return AuthAction::Send;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace protocol {
@@ -28,6 +29,14 @@ void Pbkdf2Sha512(std::string_view password, std::string_view salt, std::uint32_
 template <std::size_t N>
 std::string_view Bytes(const std::array<unsigned char, N>& digest) {
   return {reinterpret_cast<const char*>(digest.data()), N};
+}
+
+// Out becomes A XOR B, byte by byte (the scrambles of the password methods).
+template <std::size_t N>
+void XorInto(std::string& out, const std::array<unsigned char, N>& a,
+             const std::array<unsigned char, N>& b) {
+  out.resize(N);
+  for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<char>(a[i] ^ b[i]);
 }
 
 }  // namespace protocol

@@ -19,10 +19,7 @@ AuthAction Start(AuthExchange& exchange, PayloadValue data) {
   Sha1Digest once = Sha1({exchange.Password});
   Sha1Digest twice = Sha1({Bytes(once)});
   const Sha1Digest mixed = Sha1({nonce, Bytes(twice)});
-  exchange.Response.resize(once.size());
-  for (std::size_t i = 0; i < once.size(); ++i) {
-    exchange.Response[i] = static_cast<char>(once[i] ^ mixed[i]);
-  }
+  XorInto(exchange.Response, once, mixed);
   // SHA1(password) alone would log in; its digest is what the server keeps.
   Wipe(once.data(), once.size());
   Wipe(twice.data(), twice.size());
