@@ -16,12 +16,6 @@ CommandLine Failed(std::string error) {
   return cl;
 }
 
-// Text followed by blanks up to Cells cells.
-std::string Padded(const std::string& text, int cells) {
-  const int have = screen::TextCells(text);
-  return text + std::string(static_cast<std::size_t>(cells > have ? cells - have : 0), ' ');
-}
-
 // The keys as the help window lists them, two to a line.
 std::string KeysText() {
   std::string out = "Keys, as the help window lists them:\n";
@@ -30,13 +24,13 @@ std::string KeysText() {
     out += std::string(section.Title) + "\n";
     for (std::size_t i = 0; i < section.Lines.size(); i += 2) {
       const KeyHelp& left = section.Lines[i];
-      out += "  " + Padded(left.Keys, keys) + "  ";
+      out += "  " + screen::PadText(left.Keys, keys) + "  ";
       if (i + 1 == section.Lines.size()) {
         out += std::string(left.Meaning) + "\n";
         break;
       }
       const KeyHelp& right = section.Lines[i + 1];
-      out += Padded(left.Meaning, meanings) + "   " + Padded(right.Keys, keys) + "  " + right.Meaning + "\n";
+      out += screen::PadText(left.Meaning, meanings) + "   " + screen::PadText(right.Keys, keys) + "  " + right.Meaning + "\n";
     }
   }
   return out + std::string(kHelpKeys.Keys) + "  " + kHelpKeys.Meaning +

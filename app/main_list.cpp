@@ -31,11 +31,6 @@ constexpr int kUserCells = 16;
 constexpr int kUserEnd = 18;
 constexpr int kHostEnd = 48;
 
-void PadTo(std::string& text, int cells) {
-  int have = screen::TextCells(text);
-  if (have < cells) text.append(static_cast<std::size_t>(cells - have), ' ');
-}
-
 // Clears the list window's interior and draws as many users as the page
 // holds from slot First, up to slot Last.
 void DrawRows(int first, int last) {
@@ -126,7 +121,7 @@ RowKind RowKindOf(const UserRecord& user) {
 std::string RowText(const UserRecord& user, RowKind kind) {
   std::string text(1, ' ');
   text += screen::FitText(user.User, kUserCells);
-  PadTo(text, kUserEnd);
+  text = screen::PadText(text, kUserEnd);
   constexpr int kHostCells = kListWidth - kUserEnd;
   if (kind == RowKind::Role) {
     text += kRoleMark;
@@ -136,8 +131,7 @@ std::string RowText(const UserRecord& user, RowKind kind) {
   } else {
     text += screen::FitText(user.Host, kHostCells);
   }
-  PadTo(text, kHostEnd);
-  return text;
+  return screen::PadText(text, kHostEnd);
 }
 
 std::uint8_t RowAttr(RowKind kind) {

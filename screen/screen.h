@@ -111,6 +111,9 @@ int TextCells(std::string_view text);
 // What shows of Text in Cells cells: the text itself when it fits, else its
 // first Cells - 1 characters and the mark kCutMark in the last cell.
 std::string FitText(std::string_view text, int cells);
+// Text followed by blanks up to Cells cells (Text itself when it takes as
+// many or more).
+std::string PadText(std::string_view text, int cells);
 // Marks where a text shown in a limited space goes on beyond it.
 inline constexpr std::string_view kCutMark = "\u2026";  // HORIZONTAL ELLIPSIS
 // Text as lines of at most Cells characters (Cells >= 1), broken between

@@ -97,6 +97,13 @@ std::string RepeatChar(char32_t ch, int count) {
 
 int TextCells(std::string_view text) { return static_cast<int>(platform::CharacterCount(text)); }
 
+std::string PadText(std::string_view text, int cells) {
+  std::string padded(text);
+  const int have = TextCells(text);
+  if (have < cells) padded.append(static_cast<std::size_t>(cells - have), ' ');
+  return padded;
+}
+
 std::string FitText(std::string_view text, int cells) {
   if (cells <= 0) return {};
   if (TextCells(text) <= cells) return std::string(text);

@@ -106,6 +106,13 @@ TEST_F(ScreenTest, FitTextCutsWithAMark) {
   EXPECT_EQ(TextCells(FitText(std::string(300, 'x'), 16)), 16);
 }
 
+TEST_F(ScreenTest, PadTextFillsCellsNotBytes) {
+  EXPECT_EQ(PadText("ab", 4), "ab  ");
+  EXPECT_EQ(PadText("\u00FC\u00FC", 3), "\u00FC\u00FC ");  // two bytes each, one cell each
+  EXPECT_EQ(PadText("abcdef", 4), "abcdef");                 // never cut
+  EXPECT_EQ(PadText("", 0), "");
+}
+
 TEST_F(ScreenTest, WriteHotkeyHighlightsTheCharacterBeforeTheCaret) {
   CurrentAttr = 0x70;
   SetTextWindow(11, 6, 60, 10);
